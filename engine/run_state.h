@@ -1,0 +1,56 @@
+#pragma once
+// The run state shared by the windows and the search: one instance for the
+// whole program, touched by the window thread only.
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "hexword/hexword.h"
+
+namespace talvoren {
+
+struct RunState {
+    // Switches (0 or 1).
+    double AutoFlag = 0;
+    double IoFlag = 0;
+    std::int16_t ContinueFlag = 0;
+    std::int16_t StopFlag = 0;
+    std::int16_t Busy = 0;
+
+    // Search values.
+    double Nonce = -1;
+    std::string NonceText;
+    double HashNumber = 0;
+    double MinNumber = 0;
+    std::int32_t Limit = 0;
+    std::int16_t LowLimit = 0;
+    double MaxWord = 4294967295.0;
+
+    // Counters and statistics. MinCount is wider than the 16 bits it used to
+    // have so that it cannot overflow; it is shown the same way.
+    double CycleCount = 0;
+    std::int64_t MinCount = 0;
+    double BlockCount = 0;
+    double Volume = 0;
+    double AverageVolume = 0;
+    double StartTime = 0;
+    double LastTime = 0;
+    std::chrono::sys_days StartDay{};
+    std::chrono::sys_days LastDay{};
+
+    // Hash state and working words.
+    std::array<HexWord, 9> HashWord{};
+    std::array<HexWord, 65> W{};
+    std::vector<std::string> MsgBlock;  // slot 0 unused; blocks 1..N of 128 digits
+    HexWord a, b, c, d, e, f, g, h;
+
+    std::string DataFileName;
+    std::array<std::int16_t, 13> MonthDays{};  // slots 1..12
+};
+
+RunState& State();  // the program's one instance
+
+}  // namespace talvoren

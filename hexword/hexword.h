@@ -1,0 +1,173 @@
+#pragma once
+// Hex-word arithmetic: 32-bit words carried as text of eight lowercase hex
+// digits, and the conversions and word operations the hash is built from.
+//
+// Every operation exists twice:
+//  - on std::string / std::string_view, with the exact digit rules for any
+//    text (capitals, odd lengths, negative or fractional counts, ...). A valid
+//    hex word takes a fast path that gives identical results.
+//  - on HexWord, a fixed-size text that is a valid hex word by construction,
+//    used by the hash engine; no validation, no heap allocation.
+// The plain general path, without the fast dispatch, sits in
+// talvoren::general so that tests and benchmarks can compare the two.
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace talvoren {
+
+// Eight lowercase hex digits, most significant first. The invariant holds by
+// construction: from_value() formats, parse() refuses anything else.
+class HexWord {
+public:
+    constexpr HexWord() : digits_{'0', '0', '0', '0', '0', '0', '0', '0'} {}
+
+    static HexWord from_value(std::uint32_t v) {
+        // Spread the eight nibbles to eight bytes, nibble j into byte j.
+        std::uint64_t x = v;
+        x = (x | (x << 16)) & 0x0000ffff0000ffffULL;
+        x = (x | (x << 8)) & 0x00ff00ff00ff00ffULL;
+        x = (x | (x << 4)) & 0x0f0f0f0f0f0f0f0fULL;
+        // '0' + n below ten, 'a' + n - 10 from ten: add 39 more where n + 6 carries.
+        const std::uint64_t ge10 = ((x + 0x0606060606060606ULL) >> 4) & 0x0101010101010101ULL;
+        x += 0x3030303030303030ULL + ge10 * 39;
+        x = __builtin_bswap64(x);  // most significant digit first in memory
+        HexWord w;
+        std::memcpy(w.digits_.data(), &x, 8);
+        return w;
+    }
+
+    // Only eight lowercase hex digits make a word.
+    static std::optional<HexWord> parse(std::string_view text) {
+        if (!is_hex_word(text)) return std::nullopt;
+        HexWord w;
+        std::memcpy(w.digits_.data(), text.data(), 8);
+        return w;
+    }
+
+    static bool is_hex_word(std::string_view text) {
+        if (text.size() != 8) return false;
+        std::uint64_t x;
+        std::memcpy(&x, text.data(), 8);
+        constexpr std::uint64_t ones = 0x0101010101010101ULL;
+        constexpr std::uint64_t high = 0x8080808080808080ULL;
+        if (x & high) return false;
+        // With bit 7 clear, c + (0x80 - k) sets bit 7 exactly when c >= k.
+        const std::uint64_t ge_0 = x + ones * (0x80 - '0');
+        const std::uint64_t ge_colon = x + ones * (0x80 - '9' - 1);
+        const std::uint64_t ge_a = x + ones * (0x80 - 'a');
+        const std::uint64_t ge_g = x + ones * (0x80 - 'f' - 1);
+        const std::uint64_t ok = (ge_0 & ~ge_colon) | (ge_a & ~ge_g);
+        return (ok & high) == high;
+    }
+
+    std::uint32_t value() const {
+        std::uint64_t x;
+        std::memcpy(&x, digits_.data(), 8);
+        // Digit values: the low nibble, plus 9 for letters (bit 6 set).
+        std::uint64_t v = (x & 0x0f0f0f0f0f0f0f0fULL) + ((x >> 6) & 0x0101010101010101ULL) * 9;
+        v = __builtin_bswap64(v);
+        v = (v | (v >> 4)) & 0x00ff00ff00ff00ffULL;
+        v = (v | (v >> 8)) & 0x0000ffff0000ffffULL;
+        v = (v | (v >> 16)) & 0x00000000ffffffffULL;
+        return static_cast<std::uint32_t>(v);
+    }
+
+    std::string_view text() const { return {digits_.data(), digits_.size()}; }
+    std::string str() const { return std::string(text()); }
+    const char* data() const { return digits_.data(); }
+
+    friend bool operator==(const HexWord&, const HexWord&) = default;
+
+private:
+    std::array<char, 8> digits_;
+};
+
+// ---- Conversions -----------------------------------------------------------
+
+// Value of a hex text by the digit-value rule ('a'.. count from 10, anything
+// else from '0'); exact below 2^53. Texts beyond the double range give
+// +/-infinity.
+double HexToDec(std::string_view text);
+// At least eight lowercase digits, at most the ten lowest; the lowest digit
+// carries a fraction, rounded half to even. Non-finite values leave result
+// untouched.
+void DecToHex(double value, std::string& result);
+// Four '0'/'1' per digit; an odd length leaves result untouched.
+void HexToBin(std::string_view text, std::string& result);
+// Every character outside 0-9, A-F, a-f becomes '0'; written to both.
+void Hextest(std::string& text, std::string& result);
+// Two lowercase digits per byte (each char is one byte, 0 to 255).
+void TextToHex(std::string_view text, std::string& result);
+
+// ---- Digit-wise logic --------------------------------------------------------
+
+// Bit positions 1 to 4 (weights 1, 2, 4, 8) of one digit; slot 0 unused.
+// Position 1 can hold a value other than 0 or 1 for a non-hex character.
+struct DigitBits {
+    std::array<double, 5> pos{};
+};
+void DigitToBits(char c, DigitBits& bits);
+void XOR1(char c1, char c2, std::string& result);
+void AND1(char c1, char c2, std::string& result);
+void NOT1(char c, std::string& result);
+// Unequal lengths leave result untouched (XORS, ANDS).
+void XORS(std::string_view in1, std::string_view in2, std::string& result);
+void ANDS(std::string_view in1, std::string_view in2, std::string& result);
+void NOTS(std::string_view in, std::string& result);
+
+// ---- Shifts, rotations and addition ------------------------------------------
+// All operands are read before result is written, so result may be an operand.
+void RightRotate(std::string_view word, double count, std::string& result);
+void RightShift(std::string_view word, double count, std::string& result);
+void ADDS(std::string_view in1, std::string_view in2, std::string& result);
+
+// ---- The same operations on HexWord, for the hash engine ---------------------
+inline void XORS(const HexWord& x, const HexWord& y, HexWord& out) {
+    out = HexWord::from_value(x.value() ^ y.value());
+}
+inline void ANDS(const HexWord& x, const HexWord& y, HexWord& out) {
+    out = HexWord::from_value(x.value() & y.value());
+}
+inline void NOTS(const HexWord& x, HexWord& out) { out = HexWord::from_value(~x.value()); }
+// Counts are whole numbers 0 to 32 here (the engine's fixed counts).
+inline void RightRotate(const HexWord& x, unsigned count, HexWord& out) {
+    const std::uint32_t v = x.value();
+    const unsigned n = count & 31u;
+    out = HexWord::from_value(n == 0 ? v : (v >> n) | (v << (32u - n)));
+}
+inline void RightShift(const HexWord& x, unsigned count, HexWord& out) {
+    out = HexWord::from_value(count >= 32 ? 0u : x.value() >> count);
+}
+inline void ADDS(const HexWord& x, const HexWord& y, HexWord& out) {
+    out = HexWord::from_value(x.value() + y.value());
+}
+
+// ---- Constant tables --------------------------------------------------------
+// H0 slots 0-7 and K slots 0-63; every slot empty until GetHK fills them.
+struct HashTables {
+    std::array<std::string, 9> H0;
+    std::array<std::string, 65> K;
+};
+HashTables& Tables();  // the program's one instance
+void GetH(double prime, std::string& result);
+void GetK();
+void GetHK();
+
+// ---- The exact general path, without the hex-word fast dispatch --------------
+namespace general {
+double HexToDec(std::string_view text);
+void DecToHex(double value, std::string& result);
+void XORS(std::string_view in1, std::string_view in2, std::string& result);
+void ANDS(std::string_view in1, std::string_view in2, std::string& result);
+void NOTS(std::string_view in, std::string& result);
+void RightRotate(std::string_view word, double count, std::string& result);
+void RightShift(std::string_view word, double count, std::string& result);
+void ADDS(std::string_view in1, std::string_view in2, std::string& result);
+}  // namespace general
+
+}  // namespace talvoren
