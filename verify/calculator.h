@@ -1,0 +1,28 @@
+#pragma once
+// The test window's calculator, free of any window toolkit: the fields it
+// reads and writes, and the operation behind its "Calc" button.
+
+#include <array>
+#include <string>
+
+namespace talvoren {
+
+struct TestFields {
+    std::array<std::string, 3> Tin{"00000000", "00000000", "00000000"};
+    std::array<std::string, 3> Tinbin{"00000000000000000000000000000000",
+                                      "00000000000000000000000000000000",
+                                      "00000000000000000000000000000000"};
+    std::string Tout = "00000000";
+    std::string ToutBin = "00000000000000000000000000000000";
+    std::string Tn = "0";
+    int op = -1;  // selected entry of the list, -1 for none
+};
+
+// Entries of the operation list, in order; the position selects the operation.
+inline constexpr std::array<const char*, 9> kOperationEntries{
+    "0 RightRotate", "1 RightShift", "2 XOR", "3 AND", "4 ADD",
+    "5 sum0(x)", "6 sum1(x)", "7 sigma0(x)", "8 sigma1(x)"};
+
+void CalcOperation(TestFields& fields);
+
+}  // namespace talvoren
