@@ -48,7 +48,9 @@ struct RunState {
     HexWord a, b, c, d, e, f, g, h;
 
     std::string DataFileName;
-    std::array<std::int16_t, 13> MonthDays{};  // slots 1..12
+    // Slots 1..12; start-up fills them again, but a timestamp asked for before
+    // that must not see empty months.
+    std::array<std::int16_t, 13> MonthDays{0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 };
 
 RunState& State();  // the program's one instance
