@@ -1,0 +1,314 @@
+#include "hexword/hexword.h"
+
+#include <cmath>
+#include <functional>
+
+namespace talvoren {
+namespace {
+
+constexpr double kTwo32 = 4294967296.0;
+
+// Every character has a value: from 'a' (code 97) upward it counts from 10,
+// everything else from '0'. Capitals land on 17..22, controls go negative.
+inline int digit_value(char c) {
+    const int code = static_cast<unsigned char>(c);
+    return code >= 97 ? code - 87 : code - 48;
+}
+
+// Digits are always written lowercase.
+inline char digit_char(int v) { return static_cast<char>(v < 10 ? 48 + v : 87 + v); }
+
+// True when view points into the buffer of s: writing s would then change
+// the operand while it is being read.
+inline bool overlaps(std::string_view view, const std::string& s) {
+    if (view.empty() || s.empty()) return false;
+    const std::less<const char*> before;
+    const char* b = s.data();
+    const char* e = b + s.size();
+    return !before(view.data(), b) && before(view.data(), e);
+}
+
+inline bool whole_count_0_to_32(double count) {
+    return count >= 0.0 && count <= 32.0 && count == std::floor(count);
+}
+
+// 2^count as a double. Whole counts go through ldexp so that the power is
+// exact; std::pow covers fractional, huge and non-finite counts.
+double power_of_two(double count) {
+    if (count == std::floor(count) && std::fabs(count) <= 4096.0)
+        return std::ldexp(1.0, static_cast<int>(count));
+    return std::pow(2.0, count);
+}
+
+// Bit positions 1..4 (index 1 = weight 1) of a character, by the digit-value
+// rule: position 1 keeps the remainder, which is only 0 or 1 for hex digits.
+struct Bits {
+    int p[5];
+};
+inline Bits split(char c) {
+    int d = digit_value(c);
+    Bits b{};
+    if (d > 7) { b.p[4] = 1; d -= 8; }
+    if (d > 3) { b.p[3] = 1; d -= 4; }
+    if (d > 1) { b.p[2] = 1; d -= 2; }
+    b.p[1] = d;
+    return b;
+}
+
+// Non-hex operands can push the computed code outside a byte (two codes near
+// 255, or two control characters); such a digit is written as '0'.
+inline char join(const int r[5]) {
+    const int v = 8 * r[4] + 4 * r[3] + 2 * r[2] + r[1];
+    const int code = v < 10 ? 48 + v : 87 + v;
+    if (code < 0 || code > 255) return '0';
+    return static_cast<char>(code);
+}
+
+inline char xor_digit(char c1, char c2) {
+    const Bits a = split(c1), b = split(c2);
+    int r[5] = {};
+    for (int i = 1; i <= 4; ++i) {
+        r[i] = a.p[i] + b.p[i];
+        if (r[i] == 2) r[i] = 0;
+    }
+    return join(r);
+}
+
+inline char and_digit(char c1, char c2) {
+    const Bits a = split(c1), b = split(c2);
+    int r[5] = {};
+    for (int i = 1; i <= 4; ++i) r[i] = a.p[i] & b.p[i];
+    return join(r);
+}
+
+inline char not_digit(char c) {
+    const Bits a = split(c);
+    int r[5] = {};
+    for (int i = 1; i <= 4; ++i) r[i] = a.p[i] == 0 ? 1 : 0;
+    return join(r);
+}
+
+template <class Op>
+void digitwise(std::string_view in1, std::string_view in2, std::string& result, Op op) {
+    if (in1.size() != in2.size()) return;
+    std::string out(in1.size(), '0');
+    for (std::size_t i = 0; i < in1.size(); ++i) out[i] = op(in1[i], in2[i]);
+    result = std::move(out);
+}
+
+inline void put_word(const HexWord& w, std::string& result) { result.assign(w.data(), 8); }
+
+}  // namespace
+
+// ---- The general path ---------------------------------------------------------
+
+namespace general {
+
+// Beyond the double range (some 256 digits) IEEE arithmetic takes the value
+// to +/-infinity; it never becomes NaN, as an infinite partial value stays
+// infinite whatever digit follows.
+double HexToDec(std::string_view text) {
+    double n = 0.0;
+    for (char c : text) n = n * 16.0 + digit_value(c);
+    return n;
+}
+
+// A non-finite value has no digits: the result is left as the caller had it.
+void DecToHex(double value, std::string& result) {
+    if (!std::isfinite(value)) return;
+    char buf[10];
+    int len = 0;
+    while (len < 10) {
+        const double q = std::floor(value / 16.0);
+        const double r = value - 16.0 * q;
+        // Only the lowest digit can carry a fraction; its character code is
+        // rounded half to even, so 9 < r <= 9.5 gives '`' and r > 15.5 'g'.
+        double code = (r > 9.0 ? 87.0 : 48.0) + r;
+        double whole = std::floor(code);
+        const double frac = code - whole;
+        if (frac > 0.5 || (frac == 0.5 && std::fmod(whole, 2.0) != 0.0)) whole += 1.0;
+        buf[len++] = (whole >= 0.0 && whole <= 255.0) ? static_cast<char>(static_cast<int>(whole)) : '0';
+        value = q;
+        if (value == 0.0) break;
+    }
+    std::string out;
+    if (len < 8) out.assign(static_cast<std::size_t>(8 - len), '0');
+    for (int i = len - 1; i >= 0; --i) out.push_back(buf[i]);
+    result = std::move(out);
+}
+
+void XORS(std::string_view in1, std::string_view in2, std::string& result) {
+    digitwise(in1, in2, result, xor_digit);
+}
+
+void ANDS(std::string_view in1, std::string_view in2, std::string& result) {
+    digitwise(in1, in2, result, and_digit);
+}
+
+void NOTS(std::string_view in, std::string& result) {
+    std::string out(in.size(), '0');
+    for (std::size_t i = 0; i < in.size(); ++i) out[i] = not_digit(in[i]);
+    result = std::move(out);
+}
+
+void RightRotate(std::string_view word, double count, std::string& result) {
+    const double p = power_of_two(count);
+    const double x = general::HexToDec(word);
+    const double q = x / p;
+    const double high = std::floor(q);
+    const double low = (q - high) * kTwo32;
+    general::DecToHex(high + low, result);
+}
+
+void RightShift(std::string_view word, double count, std::string& result) {
+    const double p = power_of_two(count);
+    const double x = general::HexToDec(word);
+    general::DecToHex(std::floor(x / p), result);
+}
+
+void ADDS(std::string_view in1, std::string_view in2, std::string& result) {
+    double s = general::HexToDec(in1) + general::HexToDec(in2);
+    if (s >= kTwo32) s -= kTwo32;
+    general::DecToHex(s, result);
+}
+
+}  // namespace general
+
+// ---- Conversions with the hex-word fast path -------------------------------------
+
+double HexToDec(std::string_view text) {
+    if (auto w = HexWord::parse(text)) return w->value();
+    return general::HexToDec(text);
+}
+
+void DecToHex(double value, std::string& result) {
+    if (value >= 0.0 && value < kTwo32 && value == std::floor(value)) {
+        put_word(HexWord::from_value(static_cast<std::uint32_t>(value)), result);
+        return;
+    }
+    general::DecToHex(value, result);
+}
+
+void HexToBin(std::string_view text, std::string& result) {
+    if (text.size() % 2 != 0) return;
+    std::string out;
+    out.reserve(text.size() * 4);
+    for (char c : text) {
+        int d = digit_value(c);
+        // Values above 15 give 1110, negative ones 0000.
+        if (d > 7) { out.push_back('1'); d -= 8; } else { out.push_back('0'); }
+        if (d > 3) { out.push_back('1'); d -= 4; } else { out.push_back('0'); }
+        if (d > 1) { out.push_back('1'); d -= 2; } else { out.push_back('0'); }
+        out.push_back(d == 1 ? '1' : '0');
+    }
+    result = std::move(out);
+}
+
+void Hextest(std::string& text, std::string& result) {
+    std::string out = text;
+    for (char& c : out) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        const bool keep = (u >= '0' && u <= '9') || (u >= 'A' && u <= 'F') || (u >= 'a' && u <= 'f');
+        if (!keep) c = '0';
+    }
+    result = out;
+    text = std::move(out);
+}
+
+// Works on bytes: every char is one code 0..255. Text in a multi-byte
+// encoding is refused by the windows before it gets here.
+void TextToHex(std::string_view text, std::string& result) {
+    std::string local;
+    std::string& out = overlaps(text, result) ? local : result;
+    out.resize(text.size() * 2);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned n = static_cast<unsigned char>(text[i]);
+        out[2 * i] = digit_char(static_cast<int>(n >> 4));
+        out[2 * i + 1] = digit_char(static_cast<int>(n & 15u));
+    }
+    if (&out == &local) result = std::move(local);
+}
+
+// ---- Digit-wise logic ------------------------------------------------------------
+
+void DigitToBits(char c, DigitBits& bits) {
+    const Bits b = split(c);
+    bits.pos[0] = 0.0;
+    for (int i = 1; i <= 4; ++i) bits.pos[i] = b.p[i];
+}
+
+void XOR1(char c1, char c2, std::string& result) { result.assign(1, xor_digit(c1, c2)); }
+void AND1(char c1, char c2, std::string& result) { result.assign(1, and_digit(c1, c2)); }
+void NOT1(char c, std::string& result) { result.assign(1, not_digit(c)); }
+
+void XORS(std::string_view in1, std::string_view in2, std::string& result) {
+    const auto a = HexWord::parse(in1);
+    const auto b = a ? HexWord::parse(in2) : std::nullopt;
+    if (a && b) {
+        HexWord out;
+        XORS(*a, *b, out);
+        put_word(out, result);
+        return;
+    }
+    general::XORS(in1, in2, result);
+}
+
+void ANDS(std::string_view in1, std::string_view in2, std::string& result) {
+    const auto a = HexWord::parse(in1);
+    const auto b = a ? HexWord::parse(in2) : std::nullopt;
+    if (a && b) {
+        HexWord out;
+        ANDS(*a, *b, out);
+        put_word(out, result);
+        return;
+    }
+    general::ANDS(in1, in2, result);
+}
+
+void NOTS(std::string_view in, std::string& result) {
+    if (const auto a = HexWord::parse(in)) {
+        HexWord out;
+        NOTS(*a, out);
+        put_word(out, result);
+        return;
+    }
+    general::NOTS(in, result);
+}
+
+// ---- Shifts, rotations and addition ----------------------------------------------
+
+void RightRotate(std::string_view word, double count, std::string& result) {
+    const auto a = HexWord::parse(word);
+    if (a && whole_count_0_to_32(count)) {
+        HexWord out;
+        RightRotate(*a, static_cast<unsigned>(count), out);
+        put_word(out, result);
+        return;
+    }
+    general::RightRotate(word, count, result);
+}
+
+void RightShift(std::string_view word, double count, std::string& result) {
+    const auto a = HexWord::parse(word);
+    if (a && whole_count_0_to_32(count)) {
+        HexWord out;
+        RightShift(*a, static_cast<unsigned>(count), out);
+        put_word(out, result);
+        return;
+    }
+    general::RightShift(word, count, result);
+}
+
+void ADDS(std::string_view in1, std::string_view in2, std::string& result) {
+    const auto a = HexWord::parse(in1);
+    const auto b = a ? HexWord::parse(in2) : std::nullopt;
+    if (a && b) {
+        HexWord out;
+        ADDS(*a, *b, out);
+        put_word(out, result);
+        return;
+    }
+    general::ADDS(in1, in2, result);
+}
+
+}  // namespace talvoren

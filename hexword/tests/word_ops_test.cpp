@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "hexword/hexword.h"
+
+namespace talvoren {
+namespace {
+
+std::string word(std::uint32_t v) { return HexWord::from_value(v).str(); }
+
+std::uint32_t rotr(std::uint32_t v, unsigned n) { return n % 32 == 0 ? v : (v >> n) | (v << (32 - n)); }
+
+// ---- HexWord ---------------------------------------------------------------------
+
+TEST(HexWord, FormatsAndReadsBackEveryNibble) {
+    std::vector<std::uint32_t> values = {0u, 0xffffffffu, 0x01234567u, 0x89abcdefu, 0xfedcba98u, 0x80000000u, 1u};
+    std::mt19937 rng(7);
+    for (int i = 0; i < 10000; ++i) values.push_back(static_cast<std::uint32_t>(rng()));
+    for (std::uint32_t v : values) {
+        char expect[9];
+        std::snprintf(expect, sizeof expect, "%08x", v);
+        const HexWord w = HexWord::from_value(v);
+        ASSERT_EQ(w.text(), expect);
+        ASSERT_EQ(w.value(), v);
+    }
+}
+
+TEST(HexWord, AcceptsOnlyEightLowercaseHexDigits) {
+    // Every byte value at every position: the range checks must not leak
+    // across neighbouring bytes.
+    for (int pos = 0; pos < 8; ++pos) {
+        for (int b = 0; b < 256; ++b) {
+            std::string text = "5a5a5a5a";
+            text[static_cast<std::size_t>(pos)] = static_cast<char>(b);
+            const bool hex = (b >= '0' && b <= '9') || (b >= 'a' && b <= 'f');
+            ASSERT_EQ(HexWord::is_hex_word(text), hex) << "pos " << pos << " byte " << b;
+            ASSERT_EQ(HexWord::parse(text).has_value(), hex);
+        }
+    }
+    EXPECT_FALSE(HexWord::is_hex_word("1234567"));
+    EXPECT_FALSE(HexWord::is_hex_word("123456789"));
+    EXPECT_FALSE(HexWord::is_hex_word(""));
+}
+
+// ---- Digit-wise logic ---------------------------------------------------------------
+
+TEST(DigitLogic, AllDigitPairsEqualFourBitOperations) {
+    const char* digits = "0123456789abcdef";
+    for (int i = 0; i < 16; ++i) {
+        std::string r;
+        NOT1(digits[i], r);
+        EXPECT_EQ(r, std::string(1, digits[15 - i]));
+        for (int j = 0; j < 16; ++j) {
+            XOR1(digits[i], digits[j], r);
+            EXPECT_EQ(r, std::string(1, digits[i ^ j])) << digits[i] << digits[j];
+            AND1(digits[i], digits[j], r);
+            EXPECT_EQ(r, std::string(1, digits[i & j])) << digits[i] << digits[j];
+        }
+    }
+}
+
+TEST(DigitLogic, BitPositionsOfOddCharacters) {
+    struct Row {
+        const char* name;
+        char c;
+        double p4, p3, p2, p1;
+    } rows[] = {
+        {"hex_digit_a", 'a', 1, 0, 1, 0},
+        {"capital_A_keeps_remainder_3", 'A', 1, 1, 1, 3},
+        {"blank_keeps_negative_value", ' ', 0, 0, 0, -16},
+    };
+    for (const auto& r : rows) {
+        DigitBits b;
+        DigitToBits(r.c, b);
+        EXPECT_EQ(b.pos[4], r.p4) << r.name;
+        EXPECT_EQ(b.pos[3], r.p3) << r.name;
+        EXPECT_EQ(b.pos[2], r.p2) << r.name;
+        EXPECT_EQ(b.pos[1], r.p1) << r.name;
+    }
+}
+
+struct TextOpRow {
+    const char* name;
+    char op;  // 'x' XORS, 'a' ANDS, 'n' NOTS
+    std::string in1, in2;
+    std::string result;
+};
+
+TEST(TextLogic, DocumentedCasesAndOddCharacters) {
+    const TextOpRow rows[] = {
+        {"xor_with_zero_is_identity", 'x', "ffffffff", "00000000", "ffffffff"},
+        {"xor_with_itself_is_zero", 'x', "a23b5c6f", "a23b5c6f", "00000000"},
+        {"xor_known_value", 'x', "12345678", "a23b5c6f", "b00f0a17"},
+        {"and_with_ones_is_identity", 'a', "ffffffff", "a23b5c6f", "a23b5c6f"},
+        {"not_of_zero", 'n', "00000000", "", "ffffffff"},
+        {"not_known_value", 'n', "a23b5c6f", "", "5dc4a390"},
+        {"not_of_empty", 'n', "", "", ""},
+        {"xor_of_empties", 'x', "", "", ""},
+        {"any_equal_length_accepted", 'x', "f0f", "0ff", "ff0"},
+        {"capital_A_xor_0_gives_h", 'x', "A", "0", "h"},
+        {"not_of_capital_A_gives_0", 'n', "A", "", "0"},
+        {"capital_A_and_itself_gives_h", 'a', "A", "A", "h"},
+        {"capital_in_a_word_goes_general_path", 'x', "0000000A", "00000000", "0000000h"},
+        // Codes beyond a byte are written as '0'.
+        {"xor_of_high_bytes_overflows_byte", 'x', "\xff", "\xff", "0"},
+        {"xor_of_nul_bytes_goes_below_zero", 'x', std::string(1, '\0'), std::string(1, '\0'), "0"},
+        // Still a byte: two blanks give code 16.
+        {"xor_of_blanks_gives_control_code", 'x', " ", " ", "\x10"},
+    };
+    for (const auto& r : rows) {
+        std::string out = "old";
+        if (r.op == 'x') XORS(r.in1, r.in2, out);
+        if (r.op == 'a') ANDS(r.in1, r.in2, out);
+        if (r.op == 'n') NOTS(r.in1, out);
+        EXPECT_EQ(out, r.result) << r.name;
+    }
+}
+
+TEST(TextLogic, UnequalLengthsLeaveResultAsItWas) {
+    std::string out = "previous";
+    XORS("12345678", "1234567", out);
+    EXPECT_EQ(out, "previous");
+    ANDS("12345678", "", out);
+    EXPECT_EQ(out, "previous");
+}
+
+// ---- Shifts, rotations and addition -----------------------------------------------------
+
+struct ShiftRow {
+    const char* name;
+    char op;  // 'r' RightRotate, 's' RightShift
+    std::string word;
+    double count;
+    std::string result;
+};
+
+TEST(ShiftRotate, DocumentedCountsIncludingOddOnes) {
+    const ShiftRow rows[] = {
+        {"rotate_low_bit_to_top", 'r', "00000001", 1, "80000000"},
+        {"rotate_by_one_digit", 'r', "12345678", 4, "81234567"},
+        {"rotate_by_zero", 'r', "12345678", 0, "12345678"},
+        {"rotate_by_32", 'r', "12345678", 32, "12345678"},
+        {"shift_top_bit_down", 's', "80000000", 31, "00000001"},
+        {"shift_by_32_clears", 's', "ffffffff", 32, "00000000"},
+        {"shift_by_33_clears", 's', "ffffffff", 33, "00000000"},
+        {"negative_count_shifts_left", 's', "00000001", -4, "00000010"},
+        {"negative_count_rotates_left", 'r', "00000001", -4, "00000010"},
+        {"negative_count_has_no_wraparound", 'r', "ffffffff", -8, "ffffffff00"},
+        {"negative_count_keeps_ten_lowest_digits", 's', "ffffffff", -12, "fffffff000"},
+        {"rotate_by_33_rounds_lowest_digit", 'r', "00000003", 33, "00000002"},
+        {"rotate_by_33_of_even_word_is_exact", 'r', "00000004", 33, "00000002"},
+        {"fractional_count_shift_is_whole", 's', "00000100", 2.5, "0000002d"},
+        {"fractional_count_rotate_rounds_lowest_digit", 'r', "00000001", 0.5, "b504f334"},
+        {"long_word_keeps_high_part_unreduced", 'r', "1000000010", 4, "100000001"},
+        {"capital_word_general_path", 's', "0000000A", 0, "00000011"},
+        {"huge_count_clears", 's', "ffffffff", 1e6, "00000000"},
+    };
+    for (const auto& r : rows) {
+        std::string out = "old";
+        if (r.op == 'r') RightRotate(r.word, r.count, out);
+        else RightShift(r.word, r.count, out);
+        EXPECT_EQ(out, r.result) << r.name;
+    }
+}
+
+TEST(ShiftRotate, NonFiniteIntermediatesLeaveResultUntouched) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (double count : {nan, -1e6, -std::numeric_limits<double>::infinity()}) {
+        std::string out = "keep";
+        RightRotate("12345678", count, out);
+        EXPECT_EQ(out, "keep") << count;
+        RightShift("00000000", count, out);
+        EXPECT_EQ(out, "keep") << count;
+    }
+    std::string out = "keep";
+    ADDS(std::string(300, 'f'), std::string(300, ' '), out);
+    EXPECT_EQ(out, "keep");
+}
+
+TEST(Adds, DocumentedSumsAndAliasing) {
+    struct Row {
+        const char* name;
+        std::string a, b, sum;
+    } rows[] = {
+        {"wraps_to_zero", "ffffffff", "00000001", "00000000"},
+        {"two_top_bits_wrap", "80000000", "80000000", "00000000"},
+        {"first_initial_values", "6a09e667", "bb67ae85", "257194ec"},
+        {"nine_digit_operands_subtract_once", "100000000", "100000000", "100000000"},
+    };
+    for (const auto& r : rows) {
+        std::string out = "old";
+        ADDS(r.a, r.b, out);
+        EXPECT_EQ(out, r.sum) << r.name;
+    }
+    std::string state = "6a09e667";
+    ADDS(state, "bb67ae85", state);
+    EXPECT_EQ(state, "257194ec");
+    std::string odd = "0000000A";
+    ADDS(odd, odd, odd);
+    EXPECT_EQ(odd, "00000022");
+}
+
+// The fast dispatch and the digit-by-digit path must agree on hex words, and
+// both must equal the native 32-bit operations.
+TEST(FastPath, MatchesGeneralPathAndNativeOperations) {
+    std::mt19937 rng(12345);
+    for (int i = 0; i < 2000; ++i) {
+        const std::uint32_t x = static_cast<std::uint32_t>(rng());
+        const std::uint32_t y = i % 7 == 0 ? ~x : static_cast<std::uint32_t>(rng());
+        const std::string a = word(x), b = word(y);
+        std::string fast, slow;
+
+        XORS(a, b, fast);
+        general::XORS(a, b, slow);
+        ASSERT_EQ(fast, slow);
+        ASSERT_EQ(fast, word(x ^ y));
+        ANDS(a, b, fast);
+        general::ANDS(a, b, slow);
+        ASSERT_EQ(fast, slow);
+        ASSERT_EQ(fast, word(x & y));
+        NOTS(a, fast);
+        general::NOTS(a, slow);
+        ASSERT_EQ(fast, slow);
+        ASSERT_EQ(fast, word(~x));
+        ADDS(a, b, fast);
+        general::ADDS(a, b, slow);
+        ASSERT_EQ(fast, slow);
+        ASSERT_EQ(fast, word(x + y));
+        ASSERT_EQ(HexToDec(a), general::HexToDec(a));
+
+        HexWord hw, hx = HexWord::from_value(x), hy = HexWord::from_value(y);
+        ADDS(hx, hy, hw);
+        ASSERT_EQ(hw.value(), x + y);
+        for (unsigned n = 0; n <= 32; ++n) {
+            RightRotate(a, n, fast);
+            general::RightRotate(a, n, slow);
+            ASSERT_EQ(fast, slow) << a << " " << n;
+            ASSERT_EQ(fast, word(rotr(x, n))) << a << " " << n;
+            RightRotate(hx, n, hw);
+            ASSERT_EQ(hw.value(), rotr(x, n));
+
+            RightShift(a, n, fast);
+            general::RightShift(a, n, slow);
+            ASSERT_EQ(fast, slow) << a << " " << n;
+            const std::uint32_t shifted = n >= 32 ? 0u : x >> n;
+            ASSERT_EQ(fast, word(shifted)) << a << " " << n;
+            RightShift(hx, n, hw);
+            ASSERT_EQ(hw.value(), shifted);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace talvoren
