@@ -10,7 +10,8 @@ namespace talvoren {
 // One leading blank for values >= 0 ("-" for negatives), then the magnitude:
 // whole values as plain digits, else at most 15 significant digits, no
 // trailing zeros, "." whatever the locale, ".25" below 1, exponent form
-// ("2.5E+15", "1E-05") for integer parts of 16+ digits and small magnitudes.
+// ("2.5E+15", "1E-05") for integer parts of 16+ digits and magnitudes below
+// 1E-4, both judged after the rounding. Non-finite values read "inf"/"nan".
 std::string NumberText(double value);
 // value laid out in mask: head right-aligned before the mask's last point,
 // fraction cut (never rounded) to the positions after it; a wide integer
@@ -19,7 +20,8 @@ std::string MaskFormat(double value, std::string_view mask);
 void MaskAppend(double value, std::string_view mask, std::string& line);
 
 // Pads line with blanks so the next text starts at column (1-based); a line
-// longer than column is emptied first.
+// longer than column is emptied first. Padding stops at 32767 characters,
+// the longest line a 16-bit length can hold.
 void ProcessTab(std::string& line, double column);
 // Appends value so that its last character lands at column (for a value with
 // one leading blank).

@@ -112,6 +112,7 @@ struct DigitBits {
     std::array<double, 5> pos{};
 };
 void DigitToBits(char c, DigitBits& bits);
+// Non-hex operands can compute a code outside 0..255; that digit is '0'.
 void XOR1(char c1, char c2, std::string& result);
 void AND1(char c1, char c2, std::string& result);
 void NOT1(char c, std::string& result);
