@@ -30,6 +30,8 @@ TEST(HexToDec, ReadsEveryCharacterByTheDigitValueRule) {
         {"nine_digits_exceed_32_bits", "100000000", 4294967296.0},
         {"thirteen_digits_still_exact", "fffffffffffff", 4503599627370495.0},
         {"high_byte_is_unsigned", "\xff", 255.0 - 87.0},
+        // Rounded digit by digit, not once at the end (which would give 2^57 + 32).
+        {"long_text_rounds_at_every_digit", "200000000000018", 144115188075855872.0},
     };
     for (const auto& r : rows) {
         EXPECT_EQ(HexToDec(r.text), r.value) << r.name;
