@@ -48,6 +48,9 @@ struct RunState {
     HexWord a, b, c, d, e, f, g, h;
 
     std::string DataFileName;
+    // A data-file failure has been reported and no write has succeeded since,
+    // so the same failure is not reported again on every block.
+    bool DataFileFailing = false;
     // Slots 1..12; start-up fills them again, but a timestamp asked for before
     // that must not see empty months.
     std::array<std::int16_t, 13> MonthDays{0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

@@ -1,0 +1,116 @@
+#include "engine/search.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "display/display.h"
+#include "engine/message.h"
+#include "engine/record.h"
+
+namespace talvoren {
+
+namespace {
+
+std::string Plain(double value) {
+    std::string t = NumberText(value);
+    const std::size_t first = t.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : t.substr(first);
+}
+
+// The leading number of a field, rounded half to even and held to the range
+// of Int: a value outside it is clamped (never cast out of range) and reported.
+template <class Int>
+Int ReadWholeNumber(const std::string& text, const char* what, Host& host) {
+    constexpr double lo = static_cast<double>(std::numeric_limits<Int>::min());
+    constexpr double hi = static_cast<double>(std::numeric_limits<Int>::max());
+    const double rounded = std::nearbyint(LeadingNumber(text));
+    double used = rounded;
+    if (std::isnan(rounded)) used = 0;
+    else if (rounded > hi) used = hi;
+    else if (rounded < lo) used = lo;
+    if (used != rounded) {
+        host.report(std::string("The ") + what + " " + Plain(rounded) + " is outside the range " +
+                    Plain(lo) + " to " + Plain(hi) + "; this run uses " + Plain(used) + ".");
+    }
+    return static_cast<Int>(used);
+}
+
+}  // namespace
+
+void Main(RunState& s, ControlPort& control, ResultPort& results, Host& host) {
+    s.DataFileName = kDataFileName;
+    s.Limit = ReadWholeNumber<std::int32_t>(control.text(Field::Tlimit), "limit", host);
+    s.LowLimit = ReadWholeNumber<std::int16_t>(control.text(Field::TLowLimit), "low limit", host);
+    s.MaxWord = HexToDec("ffffffff");
+
+    BlockFigures fig;
+    std::string message, padded;
+    for (;;) {
+        // Message and nonce.
+        message = control.text(Field::TMsg);
+        const std::string field_text = message;
+        if (s.Nonce == -1) {
+            s.NonceText.clear();
+        } else {
+            s.NonceText = NumberText(s.Nonce);
+            const std::size_t digits = s.NonceText.find_first_not_of(' ');
+            if (digits != std::string::npos) message.append(s.NonceText, digits);
+            control.setText(Field::TNonce, s.NonceText);
+        }
+        PaddedHex(message, padded);
+        control.setText(Field::TMsg1, padded);
+
+        HashPadded(s, padded);
+        s.HashNumber = HexToDec(s.HashWord[0].text());
+        control.setText(Field::TNumber, NumberText(s.HashNumber));
+        s.CycleCount += 1;
+
+        if (s.MinNumber == 0 || s.HashNumber < s.MinNumber) {
+            if (s.MinNumber == 0) {
+                fig = BlockFigures{};
+                s.BlockCount = 1;
+                s.StartTime = host.secondsSinceMidnight();
+                s.StartDay = host.today();
+                s.MinNumber = s.HashNumber;
+                s.Volume = s.HashNumber;
+                s.AverageVolume = s.HashNumber;
+            } else {
+                s.BlockCount += 1;
+                s.LastTime = host.secondsSinceMidnight();
+                s.LastDay = host.today();
+                control.setText(Field::TNonce1, s.NonceText);
+                const double days = static_cast<double>((s.LastDay - s.StartDay).count());
+                fig.dtime = (s.LastTime - s.StartTime) + 86400 * days;
+                fig.AvgCycle = fig.dtime / s.CycleCount;
+                fig.AvgBlock = fig.dtime / s.BlockCount;
+                s.Volume = s.CycleCount * s.HashNumber;
+                s.AverageVolume = (s.AverageVolume * (s.BlockCount - 1) + s.Volume) / s.BlockCount;
+            }
+            fig.Ratio = s.HashNumber / s.MaxWord;
+            if (s.HashNumber < s.MinNumber) s.MinNumber = s.HashNumber;
+            if (s.MinNumber < s.Limit) s.MinNumber = s.Limit;
+
+            control.setText(Field::Tcycle, NumberText(s.CycleCount));
+            control.setText(Field::TMin, NumberText(s.HashNumber));
+            s.MinCount += 1;
+            control.setText(Field::TMin1, s.HashWord[0].text());
+            control.setText(Field::TDtime, MaskFormat(fig.dtime, "######.##"));
+            control.setText(Field::TMincnt, NumberText(static_cast<double>(s.MinCount)));
+            control.setText(Field::TAvgCycle, MaskFormat(fig.AvgCycle, "###.####"));
+            control.setText(Field::TAvgCnt, MaskFormat(fig.AvgBlock, "###.####"));
+            control.setText(Field::TVolume, Plain(s.Volume));
+            control.setText(Field::TAverage, Plain(std::floor(s.AverageVolume)));
+
+            RecordBlock(s, fig, field_text, results, host);
+        }
+
+        s.Nonce += 1;
+        control.setText(Field::THash, DigestText(s));
+        host.yield();
+        if (s.StopFlag == 1 || s.AutoFlag == 0) return;
+    }
+}
+
+}  // namespace talvoren

@@ -1,0 +1,370 @@
+#include <openssl/sha.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/message.h"
+#include "engine/search.h"
+
+namespace talvoren {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+
+std::string Sha256Hex(const std::string& message) {
+    unsigned char md[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(message.data()), message.size(), md);
+    std::string hex;
+    char buf[3];
+    for (unsigned char byte : md) {
+        std::snprintf(buf, sizeof buf, "%02x", byte);
+        hex += buf;
+    }
+    return hex;
+}
+
+struct FakeControl : ControlPort {
+    std::map<Field, std::string> fields;
+    std::string text(Field f) const override {
+        const auto it = fields.find(f);
+        return it == fields.end() ? std::string() : it->second;
+    }
+    void setText(Field f, std::string_view value) override { fields[f] = std::string(value); }
+};
+
+struct FakeResults : ResultPort {
+    std::vector<std::string> records;
+    void addRecord(std::string_view record) override { records.emplace_back(record); }
+};
+
+// A fixed clock and date that the script moves during yields.
+struct ScriptedHost : Host {
+    double now = 3600.25;
+    sys_days date = 2024y / January / 31;
+    int yields = 0;
+    std::function<void(int)> on_yield = [](int) {};
+    std::vector<std::string> reports;
+
+    double secondsSinceMidnight() override { return now; }
+    sys_days today() override { return date; }
+    void yield() override { on_yield(++yields); }
+    void report(std::string_view message) override { reports.emplace_back(message); }
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Records of the message "abc" from a fresh start with limit 0: the hashes of
+// "abc" and "abc0" are the first two blocks, "abc1" is none, "abc2" the third.
+const std::string kRecord1 =
+    " 1       3128432319  ba7816bf       0       0   0.0000     0.0000      3128432319  3128432319"
+    "             1  .72839491";
+const std::string kRecord2 =
+    " 2  0    1454111703  56abfbd7    3601       1    .7500      .7500      2908223406  3018327862"
+    "             2  .33856176";
+const std::string kRecord3 =
+    " 3  2    1272777663  4bdd0bbf    3610      10  10.0000     3.3333      1272777663  2436477796"
+    "             4  .29634164";
+
+// Every search test runs in its own empty directory, where the data file goes.
+class Search : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old_dir_ = fs::current_path();
+        std::string pattern = (fs::temp_directory_path() / "talvoren-search-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        fs::current_path(dir_);
+        control.fields = {{Field::TMsg, "abc"},     {Field::Tlimit, "0"},      {Field::TLowLimit, "0"},
+                          {Field::TNonce, "keep"}, {Field::TNonce1, "old"}};
+    }
+    void TearDown() override {
+        fs::current_path(old_dir_);
+        std::error_code ec;
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir_, ec);
+    }
+    // Stop as the button does: the flag, and the hash counter back to 0.
+    void PressStopAtYield(int n, std::function<void(int)> before = [](int) {}) {
+        host.on_yield = [this, n, before](int y) {
+            before(y);
+            if (y == n) {
+                state.StopFlag = 1;
+                state.CycleCount = 0;
+            }
+        };
+    }
+    void Run() { Main(state, control, results, host); }
+    std::string Field_(Field f) const { return control.text(f); }
+    fs::path DataFile() const { return dir_ / kDataFileName; }
+
+    RunState state;
+    FakeControl control;
+    FakeResults results;
+    ScriptedHost host;
+    fs::path dir_, old_dir_;
+};
+
+TEST_F(Search, FirstCalcWithAutoOffHashesOnceAndIsTheFirstBlock) {
+    Run();
+    EXPECT_EQ(host.yields, 1);
+    EXPECT_EQ(state.Nonce, 0);
+    EXPECT_EQ(Field_(Field::TNonce), "keep");  // no nonce: the field keeps its text
+    EXPECT_EQ(Field_(Field::TNonce1), "old");  // written only from the second block
+    EXPECT_EQ(Field_(Field::TMsg1), PaddedHex("abc"));
+    EXPECT_EQ(Field_(Field::THash), Sha256Hex("abc"));
+    EXPECT_EQ(Field_(Field::TNumber), " 3128432319");
+    EXPECT_EQ(Field_(Field::Tcycle), " 1");
+    EXPECT_EQ(Field_(Field::TMin), " 3128432319");
+    EXPECT_EQ(Field_(Field::TMin1), "ba7816bf");
+    EXPECT_EQ(Field_(Field::TDtime), "     0.00");
+    EXPECT_EQ(Field_(Field::TMincnt), " 1");
+    EXPECT_EQ(Field_(Field::TAvgCycle), "  0.0000");
+    EXPECT_EQ(Field_(Field::TAvgCnt), "  0.0000");
+    EXPECT_EQ(Field_(Field::TVolume), "3128432319");
+    EXPECT_EQ(Field_(Field::TAverage), "3128432319");
+    EXPECT_EQ(results.records, std::vector<std::string>{kRecord1});
+    EXPECT_EQ(state.StartTime, 3600.25);
+    EXPECT_EQ(state.StartDay, host.date);
+    EXPECT_FALSE(fs::exists(DataFile()));  // IO off
+    EXPECT_TRUE(host.reports.empty());
+}
+
+TEST_F(Search, SuccessiveCalcsHashSuccessiveNonces) {
+    Run();
+    Run();
+    EXPECT_EQ(host.yields, 2);
+    EXPECT_EQ(Field_(Field::TNonce), " 0");
+    EXPECT_EQ(Field_(Field::THash), Sha256Hex("abc0"));
+    EXPECT_EQ(state.Nonce, 1);
+}
+
+struct NonceRow {
+    const char* name;
+    double nonce;
+    const char* nonce_field;
+    const char* hashed;
+};
+
+class NonceTexts : public Search, public ::testing::WithParamInterface<NonceRow> {};
+
+TEST_P(NonceTexts, MessageEndsWithTheNonceDigits) {
+    state.Nonce = GetParam().nonce;
+    Run();
+    EXPECT_EQ(Field_(Field::TNonce), GetParam().nonce_field);
+    EXPECT_EQ(Field_(Field::THash), Sha256Hex(GetParam().hashed));
+    EXPECT_EQ(Field_(Field::TMsg1), PaddedHex(GetParam().hashed));
+}
+
+INSTANTIATE_TEST_SUITE_P(Nonce, NonceTexts,
+                         ::testing::Values(NonceRow{"Zero", 0, " 0", "abc0"},
+                                           NonceRow{"NegativeKeepsItsSign", -5, "-5", "abc-5"},
+                                           NonceRow{"TypedFraction", 1.5, " 1.5", "abc1.5"},
+                                           NonceRow{"BeyondInt32", 4294967296.0, " 4294967296",
+                                                    "abc4294967296"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Search, StopAtThirdYieldEndsAfterTheHashInProgressAndFileGetsHeaderOnce) {
+    state.AutoFlag = 1;
+    state.IoFlag = 1;
+    PressStopAtYield(3, [this](int y) {
+        if (y == 1) host.now = 3601.75;
+    });
+    Run();
+    EXPECT_EQ(host.yields, 3);
+    EXPECT_EQ(state.Nonce, 2);       // abc, abc0, abc1 hashed
+    EXPECT_EQ(state.CycleCount, 0);  // reset by the stop
+    EXPECT_EQ(Field_(Field::THash), Sha256Hex("abc1"));
+    EXPECT_EQ(Field_(Field::TNonce1), " 0");
+    EXPECT_EQ(Field_(Field::TDtime), "     1.50");
+    EXPECT_EQ(results.records, (std::vector<std::string>{kRecord1, kRecord2}));
+    const std::string header1 = "Nonce  Limit 0 Msg abc\r\n";
+    EXPECT_EQ(ReadFile(DataFile()), header1 + kRecord1 + "\r\n" + kRecord2 + "\r\n");
+
+    // "Calc" again after the stop: the first hash after a stop writes a header.
+    state.StopFlag = 0;
+    state.AutoFlag = 0;
+    host.now = 3610.25;
+    Run();
+    EXPECT_EQ(Field_(Field::Tcycle), " 1");
+    EXPECT_EQ(results.records.back(), kRecord3);
+    EXPECT_EQ(ReadFile(DataFile()), header1 + kRecord1 + "\r\n" + kRecord2 + "\r\n" +
+                                        "Nonce  2 Limit 0 Msg abc\r\n" + kRecord3 + "\r\n");
+}
+
+TEST_F(Search, LimitReachedMakesEveryHashBelowItABlockAndHoldsTheMinimum) {
+    // Of "abc1321".."abc1642" only 1322 and 1642 fall below 2^20.
+    control.fields[Field::Tlimit] = "1048576";
+    state.Nonce = 1321;
+    state.AutoFlag = 1;
+    PressStopAtYield(1642 - 1321 + 1);
+    Run();
+    EXPECT_EQ(state.Limit, 1048576);
+    EXPECT_EQ(state.MinNumber, 1048576);
+    ASSERT_EQ(results.records.size(), 3u);
+    EXPECT_NE(results.records[1].find("00021395"), std::string::npos);  // leading zeros kept
+    EXPECT_EQ(Field_(Field::TMin1), "00043581");
+    EXPECT_EQ(Field_(Field::TMin), " 275841");
+    EXPECT_EQ(Field_(Field::TNonce1), " 1642");
+    EXPECT_EQ(Field_(Field::TMincnt), " 3");
+    EXPECT_EQ(results.records[2].substr(0, 8), " 3  1642");
+}
+
+TEST_F(Search, MinimumBackToZeroStartsANewSequence) {
+    state.AutoFlag = 1;
+    PressStopAtYield(2, [this](int y) {
+        if (y == 1) {
+            state.MinNumber = 0;  // what a message change's reset does
+            host.now = 5000;
+        }
+    });
+    Run();
+    ASSERT_EQ(results.records.size(), 2u);
+    EXPECT_EQ(state.BlockCount, 1);
+    EXPECT_EQ(state.StartTime, 5000);
+    EXPECT_EQ(state.MinNumber, 1454111703);
+    EXPECT_EQ(Field_(Field::TDtime), "     0.00");
+    EXPECT_EQ(Field_(Field::TNonce1), "old");
+    EXPECT_EQ(Field_(Field::TVolume), "1454111703");  // the hash alone, not times CycleCount
+}
+
+struct ElapsedRow {
+    const char* name;
+    double start;
+    sys_days start_day;
+    double later;
+    sys_days later_day;
+    const char* dtime_field;
+};
+
+class Elapsed : public Search, public ::testing::WithParamInterface<ElapsedRow> {};
+
+TEST_P(Elapsed, SecondBlockShowsTrueElapsedSeconds) {
+    const ElapsedRow& row = GetParam();
+    host.now = row.start;
+    host.date = row.start_day;
+    state.AutoFlag = 1;
+    PressStopAtYield(2, [&](int y) {
+        if (y == 1) {
+            host.now = row.later;
+            host.date = row.later_day;
+        }
+    });
+    Run();
+    ASSERT_EQ(results.records.size(), 2u);
+    EXPECT_EQ(Field_(Field::TDtime), row.dtime_field);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clock, Elapsed,
+    ::testing::Values(
+        ElapsedRow{"SameDay", 3600.25, 2024y / 1 / 31, 3601.75, 2024y / 1 / 31, "     1.50"},
+        ElapsedRow{"PastMidnight", 86000, 2024y / 1 / 30, 400, 2024y / 1 / 31, "   800.00"},
+        ElapsedRow{"PastLeapMonthEnd", 86399.5, 2024y / 2 / 29, 0.5, 2024y / 3 / 1, "     1.00"},
+        ElapsedRow{"PastThirtyDayMonthEnd", 86000, 2023y / 4 / 30, 1000, 2023y / 5 / 1, "  1400.00"},
+        ElapsedRow{"PastYearEnd", 86000, 2023y / 12 / 31, 1000, 2024y / 1 / 1, "  1400.00"},
+        ElapsedRow{"TwoDaysLater", 0, 2024y / 1 / 31, 0, 2024y / 2 / 2, "172800.00"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RangeRow {
+    const char* name;
+    const char* limit_field;
+    const char* low_field;
+    std::int32_t limit;
+    std::int16_t low;
+    std::size_t reports;
+};
+
+class LimitRanges : public Search, public ::testing::WithParamInterface<RangeRow> {};
+
+TEST_P(LimitRanges, RoundedHalfToEvenAndClampedWithOneReportPerField) {
+    const RangeRow& row = GetParam();
+    control.fields[Field::Tlimit] = row.limit_field;
+    control.fields[Field::TLowLimit] = row.low_field;
+    state.AutoFlag = 1;
+    PressStopAtYield(3);
+    Run();
+    EXPECT_EQ(state.Limit, row.limit);
+    EXPECT_EQ(state.LowLimit, row.low);
+    ASSERT_EQ(host.reports.size(), row.reports);  // per run start, not per hash
+    for (const auto& r : host.reports) EXPECT_NE(r.find("this run uses"), std::string::npos) << r;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, LimitRanges,
+    ::testing::Values(RangeRow{"HalvesGoToEven", "2.5", "3.5", 2, 4, 0},
+                      RangeRow{"LowLimitFraction", "1048576", "2.44140625056843E-04", 1048576, 0, 0},
+                      RangeRow{"LimitAboveInt32", "3000000000", "0", 2147483647, 0, 1},
+                      RangeRow{"LimitHugeNegative", "-1e300", "0", -2147483647 - 1, 0, 1},
+                      RangeRow{"LimitBeyondDoubleRange", "1e999", "0", 2147483647, 0, 1},
+                      RangeRow{"LowLimitAboveInt16", "0", "40000", 0, 32767, 1},
+                      RangeRow{"BothOutOfRange", "2147483647.5", "-32768.6", 2147483647, -32768, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Search, LimitReportNamesTheValueAndTheOneUsed) {
+    control.fields[Field::Tlimit] = "3000000000";
+    Run();
+    ASSERT_EQ(host.reports.size(), 1u);
+    EXPECT_NE(host.reports[0].find("3000000000"), std::string::npos);
+    EXPECT_NE(host.reports[0].find("2147483647"), std::string::npos);
+}
+
+TEST_F(Search, UnwritableDataFileIsReportedOncePerEpisodeAndRunGoesOn) {
+    // A directory in the data file's place cannot be opened, whoever runs this.
+    fs::create_directory(DataFile());
+    state.AutoFlag = 1;
+    state.IoFlag = 1;
+    std::string written_between;
+    // Blocks: abc, abc0 (fail), abc2 (works), abc15 (fails again).
+    PressStopAtYield(17, [&](int y) {
+        if (y == 2) fs::remove(DataFile());
+        if (y == 4) {
+            written_between = ReadFile(DataFile());
+            fs::remove(DataFile());
+            fs::create_directory(DataFile());
+        }
+    });
+    Run();
+    EXPECT_EQ(results.records.size(), 4u);  // every block still reaches the result lines
+    ASSERT_EQ(host.reports.size(), 2u);
+    EXPECT_NE(host.reports[0].find("Talvoren.Data.txt"), std::string::npos);
+    EXPECT_NE(host.reports[0].find("Is a directory"), std::string::npos);
+    EXPECT_EQ(written_between, results.records[2] + "\r\n");
+}
+
+TEST_F(Search, ReadOnlyDirectoryIsReported) {
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+    if (::access(dir_.c_str(), W_OK) == 0) GTEST_SKIP() << "this user can write a read-only directory";
+    state.IoFlag = 1;
+    Run();
+    EXPECT_EQ(results.records.size(), 1u);
+    ASSERT_EQ(host.reports.size(), 1u);
+    EXPECT_NE(host.reports[0].find("Permission denied"), std::string::npos);
+}
+
+TEST_F(Search, LongMessageNeedsMoreThanThreeBlocks) {
+    const std::string message(300, 'x');
+    control.fields[Field::TMsg] = message;
+    state.IoFlag = 1;
+    Run();
+    EXPECT_EQ(Field_(Field::THash), Sha256Hex(message));
+    EXPECT_EQ(state.MsgBlock.size(), 6u);  // slot 0 and blocks 1..5
+    EXPECT_EQ(ReadFile(DataFile()).substr(0, 24), "Nonce  Limit 0 Msg xxxxx");
+}
+
+}  // namespace
+}  // namespace talvoren

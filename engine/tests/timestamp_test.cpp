@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "engine/timestamp.h"
+
+namespace talvoren {
+namespace {
+
+struct Stamp {
+    const char* name;
+    double day, month, year, hour, minute, second;
+    double expected;
+};
+
+class TimeStamps : public ::testing::TestWithParam<Stamp> {};
+
+TEST_P(TimeStamps, SecondsSinceEpoch) {
+    const Stamp& s = GetParam();
+    RunState state;
+    double result = -1;
+    TimeStamp(s.day, s.month, s.year, s.hour, s.minute, s.second, result, state);
+    EXPECT_EQ(result, s.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calendar, TimeStamps,
+    ::testing::Values(Stamp{"Epoch", 1, 1, 1970, 0, 0, 0, 0},
+                      Stamp{"ReferenceHeaderTime", 27, 12, 2013, 23, 11, 54, 1388185914},
+                      Stamp{"LeapDay", 29, 2, 2012, 0, 0, 0, 1330473600},
+                      Stamp{"MarchAfterLeapFebruary", 1, 3, 2012, 0, 0, 0, 1330560000},
+                      Stamp{"MarchOfCommonYear", 1, 3, 2013, 0, 0, 0, 1362096000},
+                      Stamp{"LeapYearCountedOnlyAfterItEnds", 1, 1, 1973, 0, 0, 0, 94694400},
+                      Stamp{"BeyondInt32", 1, 1, 2040, 0, 0, 0, 2208988800}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TimeStamp, LeapYearDoesNotLeakIntoTheNextCall) {
+    RunState state;
+    double leap = 0, common = 0;
+    TimeStamp(1, 3, 2012, 0, 0, 0, leap, state);
+    TimeStamp(1, 3, 2013, 0, 0, 0, common, state);
+    EXPECT_EQ(common - leap, 365.0 * 86400);
+    EXPECT_EQ(state.MonthDays[2], 28);
+}
+
+TEST(TimeStamp, ReadsMonthDaysFromTheState) {
+    RunState state;
+    state.MonthDays[1] = 30;  // a table edited to prove where the days come from
+    double result = 0;
+    TimeStamp(1, 2, 1970, 0, 0, 0, result, state);
+    EXPECT_EQ(result, 30.0 * 86400);
+}
+
+}  // namespace
+}  // namespace talvoren

@@ -1,0 +1,71 @@
+#include "verify/calculator.h"
+
+#include "display/display.h"
+#include "hexword/hexword.h"
+
+namespace talvoren {
+
+namespace {
+
+// The decimal text the ADD entry shows in place of bit strings.
+std::string PlainDecimal(std::string_view hex) {
+    std::string t = NumberText(HexToDec(hex));
+    const std::size_t first = t.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : t.substr(first);
+}
+
+// One of the SHA-256 sigma functions on a typed word, written with the same
+// primitives and in the same order as the hash engine: rotations (and a shift
+// for the small sigmas), then two exclusive ors.
+void Sigma(const std::string& x, double n1, double n2, double n3, bool shift3, std::string& t,
+           std::string& r) {
+    std::string r1, r2, r3;
+    RightRotate(x, n1, r1);
+    RightRotate(x, n2, r2);
+    if (shift3) RightShift(x, n3, r3);
+    else RightRotate(x, n3, r3);
+    XORS(r1, r2, t);
+    XORS(r3, t, r);
+}
+
+}  // namespace
+
+void CalcOperation(TestFields& fields) {
+    const int op = fields.op;
+    if (op < 0 || op > 8) return;
+    const double n = LeadingNumber(fields.Tn);
+    const auto& in = fields.Tin;
+    std::string r, t;
+
+    switch (op) {
+    case 0: RightRotate(in[0], n, r); break;
+    case 1: RightShift(in[0], n, r); break;
+    case 2: XORS(in[0], in[1], t); XORS(in[2], t, r); break;
+    case 3: ANDS(in[0], in[1], t); ANDS(in[2], t, r); break;
+    case 4: ADDS(in[0], in[1], t); ADDS(in[2], t, r); break;
+    case 5: Sigma(in[0], 2, 13, 22, false, t, r); break;   // big_sigma0
+    case 6: Sigma(in[0], 6, 11, 25, false, t, r); break;   // big_sigma1
+    case 7: Sigma(in[0], 7, 18, 3, true, t, r); break;     // small_sigma0
+    case 8: Sigma(in[0], 17, 19, 10, true, t, r); break;   // small_sigma1
+    }
+
+    fields.Tout = r;
+    if (op == 4) {
+        for (std::size_t i = 0; i < 3; ++i) fields.Tinbin[i] = PlainDecimal(in[i]);
+        fields.ToutBin = PlainDecimal(r);
+        return;
+    }
+    // A failed conversion leaves t as it was, and the field shows that.
+    HexToBin(in[0], t);
+    fields.Tinbin[0] = t;
+    if (op == 2 || op == 3) {
+        HexToBin(in[1], t);
+        fields.Tinbin[1] = t;
+        HexToBin(in[2], t);
+        fields.Tinbin[2] = t;
+    }
+    HexToBin(r, t);
+    fields.ToutBin = t;
+}
+
+}  // namespace talvoren
