@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# talvoren-cli against sha256sum, and its exit codes.
+set -u
+cli=$1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# Compares the digest of a file's bytes through stdin with sha256sum.
+check_file() {
+  local name=$1 file=$2 want got
+  want=$(sha256sum < "$file" | cut -d' ' -f1)
+  got=$("$cli" digest < "$file") || { fail "$name: exit status $?"; return; }
+  [ "$got" = "$want" ] || fail "$name: got $got, want $want"
+}
+
+: > "$tmp/empty"
+printf 'abc' > "$tmp/abc"
+for i in $(seq 0 255); do printf "\\$(printf '%03o' "$i")"; done > "$tmp/all-bytes"
+printf 'I am Orvantis%.0s' $(seq 1 40) > "$tmp/multi-block"      # 520 bytes, 9 blocks
+head -c 55 /dev/zero | tr '\0' 'x' > "$tmp/len55"
+head -c 56 /dev/zero | tr '\0' 'x' > "$tmp/len56"
+printf 'line one\r\nline two\n\0tail' > "$tmp/crlf-and-nul"
+
+for f in empty abc all-bytes multi-block len55 len56 crlf-and-nul; do check_file "$f" "$tmp/$f"; done
+
+got=$("$cli" digest --text abc)
+[ "$got" = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad" ] || fail "--text abc: $got"
+
+# The trace ends with the digest and shows the known first-round state of "abc".
+trace=$("$cli" digest --trace --text abc)
+[ "$(printf '%s\n' "$trace" | tail -n 1)" = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad" ] ||
+  fail "--trace: last line is not the digest"
+printf '%s\n' "$trace" | grep -qx 'round 0 a=5d6aebcd b=6a09e667 c=bb67ae85 d=3c6ef372 e=fa2a4622 f=510e527f g=9b05688c h=1f83d9ab' ||
+  fail "--trace: round 0 of abc missing"
+[ "$(printf '%s\n' "$trace" | grep -c '^W(')" = 64 ] || fail "--trace: not 64 schedule words"
+
+calc=$("$cli" calc rotr 12345678 --n 4)
+[ "$(printf '%s\n' "$calc" | head -n 1)" = "Tout       81234567" ] || fail "calc rotr: $calc"
+
+"$cli" --help > "$tmp/help" 2> "$tmp/help-err"; status=$?
+[ $status -eq 0 ] && grep -q digest "$tmp/help" && [ ! -s "$tmp/help-err" ] || fail "--help: status $status"
+"$cli" --version > "$tmp/version"; status=$?
+[ $status -eq 0 ] && grep -q '^talvoren-cli ' "$tmp/version" || fail "--version: status $status"
+
+# Usage errors: status 2, one line on stderr, nothing on stdout.
+usage_error() {
+  "$cli" "$@" > "$tmp/out" 2> "$tmp/err"; local status=$?
+  [ $status -eq 2 ] || fail "'$*': status $status, want 2"
+  [ "$(wc -l < "$tmp/err")" -eq 1 ] || fail "'$*': stderr is not one line: $(cat "$tmp/err")"
+  [ ! -s "$tmp/out" ] || fail "'$*': wrote to stdout"
+}
+usage_error
+usage_error frobnicate
+usage_error calc rol 12345678
+usage_error calc rotr 1 2
+usage_error digest --bogus
+
+[ $failures -eq 0 ] && echo "all cli checks passed"
+exit $((failures > 0))
