@@ -1,0 +1,332 @@
+#include "forms/control/control_form.h"
+
+#include <array>
+
+#include "display/display.h"
+#include "engine/message.h"
+#include "engine/search.h"
+#include "hexword/hexword.h"
+#include "verify/reference_header.h"
+
+namespace talvoren::forms {
+namespace {
+
+using K = ControlKind;
+
+constexpr ControlSpec kSpecs[] = {
+    {"CommandMain", K::Button, "Calc", 240, 240, 855, 375, 4, "Start a run: one hash, or until Stop with Auto on"},
+    {"CommandEnd", K::Button, "End", 1320, 240, 615, 375, 1, "End the program; during a run: stop the run"},
+    {"Lauto", K::Label, "Auto", 2160, 240, 375, 255, 28},
+    {"Tauto", K::TextField, "No", 2640, 240, 495, 375, 27, "Auto mode: click to switch; Yes hashes until Stop"},
+    {"LMincnt", K::Label, "block #", 3360, 240, 615, 255, 19},
+    {"TMincnt", K::TextField, "", 4080, 240, 615, 375, 18, "Blocks found since the last reset"},
+    {"Command1", K::Button, "Test", 5520, 360, 855, 375, 0, "Open the test window for single word operations"},
+    {"LMsg", K::Label, "Msg", 120, 840, 495, 375, 3},
+    {"TMsg", K::TextField, "I am Orvantis", 720, 840, 2055, 375, 2,
+     "The message; each hash appends the nonce's digits to it"},
+    {"LNonce", K::Label, "Nonce", 3000, 840, 495, 255, 11},
+    {"TNonce", K::TextField, " ", 3600, 840, 1095, 375, 7,
+     "Start nonce (empty: the message alone); during a run the nonce being hashed"},
+    {"TMsg1", K::TextField, "", 120, 1440, 12255, 375, 14, "The padded message in hexadecimal", true},
+    {"LHash", K::Label, "Hash", 120, 1920, 615, 375, 6},
+    {"THash", K::TextField, "", 960, 1920, 6375, 375, 5, "Digest of the latest hash, 64 hex digits", true},
+    {"LNumber", K::Label, "Number", 120, 2400, 615, 255, 9},
+    {"TNumber", K::TextField, "", 960, 2400, 1215, 375, 8, "The first digest word as a number"},
+    {"Lcycle", K::Label, "Cycle", 2400, 2400, 495, 255, 35},
+    {"Tcycle", K::TextField, "", 3480, 2400, 1215, 375, 34, "Hashes since the last reset or Stop"},
+    {"Lio", K::Label, "IO", 5520, 2400, 375, 255, 26},
+    {"Tio", K::TextField, "No", 6480, 2400, 495, 375, 25,
+     "Click to switch; Yes appends every block record to Talvoren.Data.txt"},
+    {"LMinimum", K::Label, "Minimum", 120, 2880, 615, 255, 13},
+    {"TMin", K::TextField, "", 960, 2880, 1215, 375, 10, "First digest word of the latest block"},
+    {"LMin1", K::Label, "Hexadecimal", 2400, 2880, 975, 255, 43},
+    {"TMin1", K::TextField, "", 3480, 2880, 1215, 375, 12, "The same value as a hex word", true},
+    {"LTest", K::Label, "Msg Test", 5520, 3000, 855, 255, 37},
+    {"TTest", K::TextField, "1", 6480, 3000, 495, 375, 36, "Test case 1 to 5: loads its message and nonce"},
+    {"LNonce1", K::Label, "Nonce", 120, 3360, 495, 255, 17},
+    {"TNonce1", K::TextField, " ", 960, 3360, 1215, 375, 16, "Nonce of the latest block"},
+    {"LDtime", K::Label, "Delta time", 2400, 3360, 975, 255, 24},
+    {"TDtime", K::TextField, "", 3480, 3360, 1215, 375, 15, "Seconds between the first and the latest block"},
+    {"LContinue", K::Label, "Continue", 5520, 3600, 735, 375, 39},
+    {"TContinue", K::TextField, "No", 6480, 3600, 495, 375, 38,
+     "Click to switch; Yes moves on to the next message when a run ends without Stop"},
+    {"LAvgNonce", K::Label, "Avg/Cycle", 120, 3840, 855, 255, 21},
+    {"TAvgCycle", K::TextField, " ", 960, 3840, 1215, 375, 20, "Seconds per hash"},
+    {"LAvgCnt", K::Label, "Avg/block", 2400, 3840, 1095, 255, 23},
+    {"TAvgCnt", K::TextField, " ", 3480, 3840, 1215, 375, 22, "Seconds per block"},
+    {"LVolume", K::Label, "Volume", 120, 4320, 735, 255, 33},
+    {"TVolume", K::TextField, " ", 960, 4320, 1215, 375, 31, "Hashes times first word at the latest block"},
+    {"LAverage", K::Label, "Average ", 2400, 4320, 855, 255, 32},
+    {"TAverage", K::TextField, " ", 3480, 4320, 1215, 375, 30, "Average volume of the blocks"},
+    {"LLowLimit", K::Label, "Low Limit", 120, 5040, 735, 255, 41},
+    {"THLimit", K::TextField, "0", 960, 5040, 1215, 375, 42,
+     "Limit as a hex word: white 8 digits, yellow 7 or 9, red otherwise", true},
+    {"Tlimit", K::TextField, "0", 2280, 5040, 1095, 375, 29,
+     "Limit as a decimal number; taken up by the next Calc"},
+    {"TLowLimit", K::TextField, "0", 3480, 5040, 1215, 375, 40, "The limit as a fraction of ffffffff"},
+};
+
+constexpr std::array<const char*, static_cast<std::size_t>(Field::TLowLimit) + 1> kFieldNames{
+    "TMsg", "TNonce", "TMsg1", "TNumber", "THash",
+    "Tcycle", "TMin", "TMin1", "TDtime", "TMincnt", "TAvgCycle", "TAvgCnt", "TVolume", "TAverage", "TNonce1",
+    "Tlimit", "TLowLimit"};
+
+constexpr const char* kFractionMask = "##.#########";
+
+const char* const kCase2 = "The Times 03/Jan/2009 Chancellor on the brink of second bailout for banks";
+
+// Nonce from a nonce field: its leading number, or no nonce when empty.
+double nonce_of(const std::string& text) { return text.empty() ? -1 : LeadingNumber(text); }
+
+// Runs on scope exit, also when the search throws.
+template <class F>
+struct Finally {
+    F f;
+    ~Finally() { f(); }
+};
+template <class F>
+Finally(F) -> Finally<F>;
+
+}  // namespace
+
+void NextMesg(std::string& message) {
+    const std::size_t l = message.size() > 10 ? 10 : message.size();
+    std::array<int, 11> slot{};
+    for (std::size_t i = 1; i <= l; ++i) slot[i] = static_cast<unsigned char>(message[i - 1]);
+    for (std::size_t i = l; l > 0;) {
+        if (++slot[i] <= 'z') break;
+        slot[i] = 'A';
+        if (i == 0) break;  // the carry ran out past the first character
+        --i;
+    }
+    std::string next(l, '\0');
+    for (std::size_t i = 1; i <= l; ++i) next[i - 1] = static_cast<char>(slot[i]);
+    message = std::move(next);
+}
+
+ControlForm::ControlForm(RunState& state, Host& host, Shell& shell)
+    : Form("Control Form", 8775, 5520, kSpecs),
+      state_(state),
+      host_(host),
+      shell_(shell),
+      result_(geometry()) {
+    for (std::size_t i = 0; i < kFieldNames.size(); ++i) by_field_[i] = &(*this)[kFieldNames[i]];
+    (*this)["THLimit"].setBackground(kWhite);
+
+    (*this)["CommandMain"].on_click = [this] { CommandMain_Click(); };
+    (*this)["CommandEnd"].on_click = [this] { CommandEnd_Click(); };
+    (*this)["Command1"].on_click = [this] { Command1_Click(); };
+    (*this)["Tauto"].on_click = [this] { Tauto_Click(); };
+    (*this)["Tio"].on_click = [this] { Tio_Click(); };
+    (*this)["TContinue"].on_click = [this] { Tcontinue_Click(); };
+    (*this)["THLimit"].on_change = [this] { THLimit_Change(); };
+    (*this)["Tlimit"].on_change = [this] { Tlimit_Change(); };
+    (*this)["TMsg"].on_change = [this] { TMsg_Change(); };
+    (*this)["TNonce"].on_change = [this] { TNonce_Change(); };
+    (*this)["TNonce"].on_click = [this] { TNonce_Click(); };
+    (*this)["TTest"].on_change = [this] { TTest_Change(); };
+    test_.on_end = [this] { EndProgram(); };
+}
+
+std::string ControlForm::text(Field f) const {
+    return by_field_[static_cast<std::size_t>(f)]->text();
+}
+
+void ControlForm::setText(Field f, std::string_view value) { field(f).setText(value); }
+
+void ControlForm::Form_Load() {
+    RunState& s = state_;
+    s.MinNumber = 0;
+    s.MinCount = 0;
+    s.AutoFlag = 0;
+    s.CycleCount = 0;
+    s.Busy = 0;
+
+    TestCases();
+
+    WindowGeometry& g = geometry();
+    g.top = 1;
+    g.left = 1;
+    g.outer_width = 5220;
+    g.outer_height = 5310;
+
+    showWindow(FormId::Result);
+    WindowGeometry& r = result_.geometry();
+    r.top = g.top;
+    r.left = g.left + *g.outer_width;
+
+    s.MonthDays = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    s.ContinueFlag = 0;
+    (*this)["TLowLimit"].setText(MaskFormat(0, kFractionMask));
+    s.MaxWord = HexToDec("ffffffff");
+    s.Limit = 0;
+    (*this)["Tlimit"].setText(NumberText(s.Limit).substr(1));
+    std::string hex;
+    DecToHex(s.Limit, hex);
+    (*this)["THLimit"].setText(hex);
+}
+
+void ControlForm::CommandMain_Click() {
+    if (ending_) return;
+    ++run_depth_;
+    Finally leave{[this] { --run_depth_; }};
+    RunState& s = state_;
+    Control& end_button = (*this)["CommandEnd"];
+    for (;;) {
+        end_button.setText("Stop");
+        s.StopFlag = 0;
+        do {
+            s.Busy = 1;
+            {
+                Finally idle{[&s] { s.Busy = 0; }};
+                Main(s, *this, result_, host_);
+            }
+            host_.yield();
+            if (ending_) return;
+        } while (!(s.StopFlag == 1 || s.AutoFlag == 0));
+        end_button.setText("End");
+        if (!(s.ContinueFlag == 1 && s.StopFlag == 0)) return;
+        s.AutoFlag = 1;
+        std::string message = (*this)["TMsg"].text();
+        NextMesg(message);
+        (*this)["TMsg"].setText(message);
+        s.MinCount = 0;
+        s.MinNumber = 0;
+        s.CycleCount = 0;
+        s.Nonce = -1;
+    }
+}
+
+void ControlForm::CommandEnd_Click() {
+    Control& button = (*this)["CommandEnd"];
+    if (button.text() == "Stop") {
+        button.setText("End");
+        state_.StopFlag = 1;
+        state_.CycleCount = 0;
+        host_.yield();
+    } else {
+        EndProgram();
+    }
+}
+
+void ControlForm::EndProgram() {
+    if (ending_) return;
+    ending_ = true;
+    state_.StopFlag = 1;
+    shell_.quit();
+}
+
+void ControlForm::Command1_Click() { showWindow(FormId::Test); }
+
+void ControlForm::showWindow(FormId id) {
+    Form& form = id == FormId::Result ? static_cast<Form&>(result_)
+               : id == FormId::Test   ? static_cast<Form&>(test_)
+                                      : static_cast<Form&>(*this);
+    if (id == FormId::Result) result_.ensureLoaded();
+    if (form.visible()) return;
+    form.setVisible(true);
+    shell_.showWindow(id);
+}
+
+void ControlForm::windowClosed(FormId id) {
+    if (id == FormId::Result) result_.setVisible(false);
+    if (id == FormId::Test) test_.setVisible(false);
+}
+
+void ControlForm::Tauto_Click() {
+    Control& f = (*this)["Tauto"];
+    const bool on = f.text() != "Yes";
+    state_.AutoFlag = on ? 1 : 0;
+    INIT();
+    f.setText(on ? "Yes" : "No");
+}
+
+void ControlForm::Tio_Click() {
+    Control& f = (*this)["Tio"];
+    const bool on = f.text() != "Yes";
+    state_.IoFlag = on ? 1 : 0;
+    f.setText(on ? "Yes" : "No");
+}
+
+void ControlForm::Tcontinue_Click() {
+    Control& f = (*this)["TContinue"];
+    const bool on = f.text() != "Yes";
+    state_.ContinueFlag = on ? 1 : 0;
+    f.setText(on ? "Yes" : "No");
+}
+
+void ControlForm::THLimit_Change() {
+    if (state_.Busy == 1) return;
+    Control& f = (*this)["THLimit"];
+    std::string typed = f.text();
+    std::string s;
+    Hextest(typed, s);
+    f.setText(s);
+    f.setBackground(s.size() == 8 ? kWhite : (s.size() == 7 || s.size() == 9) ? kYellow : kRed);
+    const double v = HexToDec(s);
+    (*this)["Tlimit"].setText(NumberText(v));
+    (*this)["TLowLimit"].setText(MaskFormat(v / state_.MaxWord, kFractionMask));
+    INIT();
+}
+
+void ControlForm::Tlimit_Change() {
+    const double v = LeadingNumber((*this)["Tlimit"].text());
+    (*this)["TLowLimit"].setText(MaskFormat(v / state_.MaxWord, kFractionMask));
+    INIT();
+}
+
+void ControlForm::TMsg_Change() {
+    if (state_.Busy == 1) return;
+    INIT();
+    state_.NonceText.clear();
+    // PaddedHex counts blocks without the old 16-bit bound, so long messages
+    // preview correctly.
+    (*this)["TMsg1"].setText(PaddedHex((*this)["TMsg"].text()));
+    (*this)["THash"].setText("");
+}
+
+void ControlForm::TNonce_Change() {
+    if (state_.Busy == 1) return;
+    const std::string text = (*this)["TNonce"].text();
+    state_.NonceText = text;
+    INIT();
+    state_.Nonce = nonce_of(text);
+}
+
+void ControlForm::TNonce_Click() {
+    const std::string text = (*this)["TNonce"].text();
+    state_.NonceText = text;
+    state_.Nonce = nonce_of(text);
+}
+
+void ControlForm::TTest_Change() { TestCases(); }
+
+void ControlForm::INIT() {
+    state_.MinCount = 0;
+    state_.MinNumber = 0;
+    state_.CycleCount = 0;
+    state_.Nonce = -1;
+    for (int i = 0; i < kResultLines; ++i) result_.setLine(i, " ");
+}
+
+void ControlForm::TestCases() {
+    const double t = LeadingNumber((*this)["TTest"].text());
+    Control& nonce = (*this)["TNonce"];
+    Control& message = (*this)["TMsg"];
+    if (t == 1 || t == 2) {
+        state_.Nonce = -1;
+        nonce.setText("");
+        message.setText(t == 1 ? "I am Orvantis" : kCase2);
+    } else if (t == 3 || t == 4) {
+        const double n = t == 3 ? 2083236893 : 1388185038;
+        state_.Nonce = n;
+        nonce.setText(NumberText(n));
+        message.setText(kCase2);
+    } else if (t == 5) {
+        const std::string header = ReferenceHeader(277316, state_);
+        message.setText(header);
+        nonce.setText(state_.NonceText);
+    }
+}
+
+}  // namespace talvoren::forms

@@ -1,0 +1,74 @@
+#pragma once
+// "Control Form": the main window's controls and handlers, free of any
+// window toolkit. The search reads and writes it through ControlPort.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "engine/ports.h"
+#include "engine/run_state.h"
+#include "forms/core/form.h"
+#include "forms/result/result_form.h"
+#include "forms/test/test_form.h"
+
+namespace talvoren::forms {
+
+// The odometer over the first ten characters that gives the next message.
+void NextMesg(std::string& message);
+
+class ControlForm : public Form, public ControlPort {
+public:
+    ControlForm(RunState& state, Host& host, Shell& shell);
+
+    ResultForm& result() { return result_; }
+    TestForm& test() { return test_; }
+    RunState& state() { return state_; }
+
+    // ControlPort: the fields the search reads and writes.
+    std::string text(Field f) const override;
+    void setText(Field f, std::string_view value) override;
+    Control& field(Field f) { return *by_field_[static_cast<std::size_t>(f)]; }
+
+    // Handlers.
+    void Form_Load();
+    void CommandMain_Click();
+    void CommandEnd_Click();
+    void Command1_Click();
+    void Tauto_Click();
+    void Tio_Click();
+    void Tcontinue_Click();
+    void THLimit_Change();
+    void Tlimit_Change();
+    void TMsg_Change();
+    void TNonce_Change();
+    void TNonce_Click();
+    void TTest_Change();
+
+    void INIT();
+    void TestCases();
+
+    // Ends the program: every loop unwinds at its next yield and none restarts.
+    void EndProgram();
+    bool ending() const { return ending_; }
+    // Calls of CommandMain_Click in progress (nested ones included).
+    int runDepth() const { return run_depth_; }
+
+    // A window closed by the user; a later show makes it visible again.
+    void windowClosed(FormId id);
+
+private:
+    void showWindow(FormId id);
+    static std::string toggle(Control& field, double& flag_out);
+
+    RunState& state_;
+    Host& host_;
+    Shell& shell_;
+    ResultForm result_;
+    TestForm test_;
+    std::array<Control*, static_cast<std::size_t>(Field::TLowLimit) + 1> by_field_{};
+    bool ending_ = false;
+    int run_depth_ = 0;
+};
+
+}  // namespace talvoren::forms

@@ -1,0 +1,15 @@
+#include "forms/control/control_window.h"
+
+#include <QShortcut>
+
+namespace talvoren::forms {
+
+ControlWindow::ControlWindow(ControlForm& form, QWidget* parent) : FormView(form, parent) {
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
+    connect(shortcut, &QShortcut::activated, this, [this] {
+        if (on_show_results) on_show_results();
+    });
+    setToolTip(tr("Ctrl+R shows the result window again after it was closed"));
+}
+
+}  // namespace talvoren::forms

@@ -1,0 +1,93 @@
+#include "forms/control/program.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace talvoren::forms {
+
+Program::Program(RunState& state)
+    : host_(), model_(state, host_, *this), control_(model_), result_(model_.result()), test_(model_.test()) {
+    host_.setReportParent(&control_);
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) app->setQuitOnLastWindowClosed(false);
+
+    for (FormView* v : {static_cast<FormView*>(&control_), static_cast<FormView*>(&result_),
+                        static_cast<FormView*>(&test_)})
+        v->after_action = [this] { afterAction(); };
+    control_.on_close = [this] { model_.EndProgram(); };
+    result_.on_close = [this] {
+        result_.hide();
+        model_.windowClosed(FormId::Result);
+    };
+    test_.on_close = [this] {
+        test_.hide();
+        model_.windowClosed(FormId::Test);
+    };
+    control_.on_show_results = [this] {
+        model_.result().setVisible(true);
+        showWindow(FormId::Result);
+    };
+
+    // During a run the search writes fields on every hash; the widgets follow
+    // at a bounded rate instead.
+    refresh_.setInterval(25);
+    connect(&refresh_, &QTimer::timeout, this, &Program::syncAll);
+    refresh_.start();
+}
+
+Program::~Program() { refresh_.stop(); }
+
+void Program::start() {
+    model_.Form_Load();
+    started_ = true;
+    syncAll();
+    control_.show();
+    if (model_.result().visible()) result_.show();
+    // Frame sizes are known once the windows are up.
+    QCoreApplication::processEvents();
+    control_.place(model_.geometry());
+    result_.place(model_.result().geometry());
+    const auto chain = control_.focusChain();
+    if (!chain.empty()) chain.front()->setFocus();
+}
+
+FormView& Program::view(FormId id) {
+    switch (id) {
+    case FormId::Result: return result_;
+    case FormId::Test: return test_;
+    default: return control_;
+    }
+}
+
+void Program::showWindow(FormId id) {
+    // During start-up the windows are shown and placed together afterwards.
+    if (!started_ && id != FormId::Test) return;
+    FormView& v = view(id);
+    v.sync();
+    if (v.isVisible())
+        v.raise();
+    else
+        v.show();
+}
+
+void Program::quit() {
+    quit_requested_ = true;
+    refresh_.stop();
+    test_.hide();
+    result_.hide();
+    control_.hide();
+    if (host_.reportBox()) host_.reportBox()->hide();
+    QCoreApplication::exit(0);
+}
+
+void Program::syncAll() {
+    control_.sync();
+    result_.sync();
+    test_.sync();
+}
+
+void Program::afterAction() {
+    // Inside a run the refresh timer keeps up; otherwise show the outcome now.
+    if (model_.runDepth() == 0 && !quit_requested_) syncAll();
+}
+
+}  // namespace talvoren::forms

@@ -1,0 +1,53 @@
+#pragma once
+// The whole program on Qt: the three form models, their windows, and the
+// glue that keeps the widgets up to date without slowing the search.
+
+#include <QObject>
+#include <QTimer>
+
+#include "engine/run_state.h"
+#include "forms/control/control_form.h"
+#include "forms/control/control_window.h"
+#include "forms/core/qt_host.h"
+#include "forms/result/result_window.h"
+#include "forms/test/test_window.h"
+
+namespace talvoren::forms {
+
+class Program : public QObject, public Shell {
+    Q_OBJECT
+public:
+    explicit Program(RunState& state = State());
+    ~Program() override;
+
+    // Form_Load, then the windows are shown and placed.
+    void start();
+
+    ControlForm& model() { return model_; }
+    QtHost& host() { return host_; }
+    ControlWindow& controlWindow() { return control_; }
+    ResultWindow& resultWindow() { return result_; }
+    TestWindow& testWindow() { return test_; }
+    bool quitRequested() const { return quit_requested_; }
+
+    // Copies every changed model text to its widget.
+    void syncAll();
+
+    void showWindow(FormId id) override;
+    void quit() override;
+
+private:
+    FormView& view(FormId id);
+    void afterAction();
+
+    QtHost host_;
+    ControlForm model_;
+    ControlWindow control_;
+    ResultWindow result_;
+    TestWindow test_;
+    QTimer refresh_;
+    bool started_ = false;
+    bool quit_requested_ = false;
+};
+
+}  // namespace talvoren::forms

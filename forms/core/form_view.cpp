@@ -1,0 +1,184 @@
+#include "forms/core/form_view.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolTip>
+
+#include <algorithm>
+#include <limits>
+
+namespace talvoren::forms {
+namespace {
+
+bool is_latin1(const QString& text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xff; });
+}
+
+}  // namespace
+
+FormView::FormView(Form& form, QWidget* parent) : QWidget(parent, Qt::Window), form_(form) {
+    setWindowTitle(QString::fromLatin1(form.caption()));
+    resize(px(form.geometry().client_width), px(form.geometry().client_height));
+    for (Control& c : form.controls()) {
+        const ControlSpec& spec = c.spec();
+        QWidget* w = nullptr;
+        switch (spec.kind) {
+        case ControlKind::Button: {
+            auto* b = new QPushButton(this);
+            connect(b, &QPushButton::clicked, this, [this, &c] {
+                c.click();
+                done();
+            });
+            w = b;
+            break;
+        }
+        case ControlKind::Label: {
+            auto* l = new QLabel(this);
+            l->setTextFormat(Qt::PlainText);
+            l->setWordWrap(false);
+            w = l;
+            break;
+        }
+        case ControlKind::TextField: {
+            auto* e = new QLineEdit(this);
+            e->setMaxLength(std::numeric_limits<int>::max());
+            e->installEventFilter(this);
+            w = e;
+            break;
+        }
+        case ControlKind::DropDown:
+            w = new QComboBox(this);
+            break;
+        }
+        w->setObjectName(QString::fromLatin1(spec.name));
+        w->setGeometry(px(spec.left), px(spec.top), px(spec.width), px(spec.height));
+        if (*spec.tooltip) w->setToolTip(QString::fromLatin1(spec.tooltip));
+        if (spec.fixed_font) w->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        items_.push_back({&c, w});
+    }
+    for (Item& item : items_) {
+        if (auto* e = qobject_cast<QLineEdit*>(item.widget)) {
+            connect(e, &QLineEdit::textEdited, this, [this, &item](const QString& text) { typed(item, text); });
+        }
+    }
+    const std::vector<QWidget*> chain = focusChain();
+    for (std::size_t i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
+    sync();
+}
+
+QWidget* FormView::widget(std::string_view name) const {
+    for (const Item& item : items_)
+        if (name == item.control->spec().name) return item.widget;
+    return nullptr;
+}
+
+std::vector<QWidget*> FormView::focusChain() const {
+    std::vector<const Item*> focusable;
+    for (const Item& item : items_)
+        if (item.control->spec().kind != ControlKind::Label) focusable.push_back(&item);
+    std::stable_sort(focusable.begin(), focusable.end(), [](const Item* a, const Item* b) {
+        return a->control->spec().tab_index < b->control->spec().tab_index;
+    });
+    std::vector<QWidget*> chain;
+    for (const Item* item : focusable) chain.push_back(item->widget);
+    return chain;
+}
+
+void FormView::sync() {
+    if (form_.changes() == shown_changes_) return;
+    shown_changes_ = form_.changes();
+    for (Item& item : items_)
+        if (item.control->revision() != item.shown) showItem(item);
+}
+
+void FormView::showItem(Item& item) {
+    item.shown = item.control->revision();
+    const Control& c = *item.control;
+    const QString text = QString::fromLatin1(c.text());
+    if (auto* e = qobject_cast<QLineEdit*>(item.widget)) {
+        if (e->text() != text) {
+            // Keep the caret where the user left it when the program rewrites the field.
+            const int caret = e->cursorPosition();
+            e->setText(text);
+            e->setCursorPosition(std::min(caret, static_cast<int>(text.size())));
+        }
+        if (c.background()) {
+            QPalette palette = e->palette();
+            palette.setColor(QPalette::Base, QColor(c.background()->r, c.background()->g, c.background()->b));
+            e->setPalette(palette);
+        }
+    } else if (auto* l = qobject_cast<QLabel*>(item.widget)) {
+        l->setText(text);
+    } else if (auto* b = qobject_cast<QPushButton*>(item.widget)) {
+        b->setText(text);
+    }
+    const int width = px(c.width());
+    if (item.widget->width() != width) item.widget->resize(width, item.widget->height());
+}
+
+void FormView::typed(Item& item, const QString& text) {
+    auto* e = static_cast<QLineEdit*>(item.widget);
+    if (!is_latin1(text)) {
+        // Model texts are single bytes; refuse rather than change the text behind the user's back.
+        const int caret = e->cursorPosition();
+        e->setText(QString::fromLatin1(item.control->text()));
+        e->setCursorPosition(std::max(0, std::min(caret - 1, static_cast<int>(e->text().size()))));
+        QToolTip::showText(e->mapToGlobal(QPoint(0, e->height())),
+                           tr("Only characters of the Latin-1 set (codes 0 to 255) can be typed here; "
+                              "the text was left as it was."),
+                           e);
+        return;
+    }
+    const QByteArray bytes = text.toLatin1();
+    item.control->setText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    done();
+}
+
+bool FormView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        auto* w = static_cast<QWidget*>(watched);
+        if (mouse->button() == Qt::LeftButton && w->rect().contains(mouse->position().toPoint())) {
+            for (Item& item : items_) {
+                if (item.widget == w && item.control->clickable()) {
+                    item.control->click();
+                    done();
+                    break;
+                }
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FormView::done() {
+    if (after_action) after_action();
+}
+
+void FormView::closeEvent(QCloseEvent* event) {
+    if (on_close) {
+        event->ignore();
+        on_close();
+    } else {
+        QWidget::closeEvent(event);
+    }
+}
+
+void FormView::place(const WindowGeometry& g) {
+    // The frame is known once the window is shown; before that it counts as none.
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    const int extra_w = frame.width() - client.width();
+    const int extra_h = frame.height() - client.height();
+    const int w = g.outer_width ? px(*g.outer_width) - extra_w : px(g.client_width);
+    const int h = g.outer_height ? px(*g.outer_height) - extra_h : px(g.client_height);
+    resize(std::max(w, 1), std::max(h, 1));
+    move(px(g.left), px(g.top));
+}
+
+}  // namespace talvoren::forms

@@ -1,0 +1,36 @@
+#pragma once
+// The search's outside world on Qt: local clock and date, the event loop as
+// yield, and messages in one reused non-modal box.
+
+#include <QMessageBox>
+#include <QPointer>
+
+#include <chrono>
+
+#include "engine/ports.h"
+
+namespace talvoren::forms {
+
+class QtHost : public Host {
+public:
+    // Events are processed once per slice, not after every hash: a full event
+    // pass costs far more than a hash.
+    explicit QtHost(std::chrono::microseconds slice = std::chrono::milliseconds(4)) : slice_(slice) {}
+    ~QtHost() override;
+
+    double secondsSinceMidnight() override;
+    std::chrono::sys_days today() override;
+    void yield() override;
+    void report(std::string_view message) override;
+
+    void setReportParent(QWidget* parent) { report_parent_ = parent; }
+    QMessageBox* reportBox() const { return box_; }
+
+private:
+    std::chrono::microseconds slice_;
+    std::chrono::steady_clock::time_point last_pass_{};
+    QPointer<QWidget> report_parent_;
+    QPointer<QMessageBox> box_;
+};
+
+}  // namespace talvoren::forms

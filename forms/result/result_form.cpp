@@ -1,0 +1,55 @@
+#include "forms/result/result_form.h"
+
+#include <array>
+#include <string>
+
+namespace talvoren::forms {
+namespace {
+
+constexpr const char* kLineTip = "Block record: block number, nonce, first digest word as a number and in hex, "
+                                 "clock time, elapsed seconds, seconds per hash and per block, volume, "
+                                 "average volume, hashes for this message, ratio";
+
+constexpr ControlSpec line_spec(const char* name, int i) {
+    return {name, ControlKind::Label, "Label1", 120, 480 + 360 * i, 5655, 195, i, kLineTip};
+}
+
+constexpr std::array<ControlSpec, kResultLines> kLines{
+    line_spec("LMsg(0)", 0), line_spec("LMsg(1)", 1), line_spec("LMsg(2)", 2),
+    line_spec("LMsg(3)", 3), line_spec("LMsg(4)", 4), line_spec("LMsg(5)", 5),
+    line_spec("LMsg(6)", 6), line_spec("LMsg(7)", 7), line_spec("LMsg(8)", 8),
+    line_spec("LMsg(9)", 9)};
+
+}  // namespace
+
+ResultForm::ResultForm(const WindowGeometry& control_window)
+    : Form("Result Form", 6030, 4080, kLines), control_window_(control_window) {}
+
+Control& ResultForm::line(int i) {
+    ensureLoaded();
+    return controls().at(static_cast<std::size_t>(i));
+}
+
+void ResultForm::setLine(int i, std::string_view caption) { line(i).setText(caption); }
+
+void ResultForm::addRecord(std::string_view record) {
+    ensureLoaded();
+    auto& lines = controls();
+    for (int i = 1; i < kResultLines; ++i) lines[i - 1].setText(lines[i].text());
+    lines[kResultLines - 1].setText(record);
+}
+
+void ResultForm::Form_Load() {
+    loaded_ = true;
+    const int w = 7700;
+    WindowGeometry& g = geometry();
+    g.top = control_window_.top + control_window_.outer_height.value_or(control_window_.client_height);
+    g.left = control_window_.left;
+    g.outer_width = w - 800;
+    for (Control& c : controls()) {
+        c.setText("");
+        c.setWidth(w);
+    }
+}
+
+}  // namespace talvoren::forms

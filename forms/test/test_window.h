@@ -1,0 +1,13 @@
+#pragma once
+#include "forms/core/form_view.h"
+#include "forms/test/test_form.h"
+
+namespace talvoren::forms {
+
+class TestWindow : public FormView {
+    Q_OBJECT
+public:
+    explicit TestWindow(TestForm& form, QWidget* parent = nullptr);
+};
+
+}  // namespace talvoren::forms

@@ -1,0 +1,118 @@
+// The result lines and the test window, through their models.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "forms/control/control_form.h"
+#include "forms/tests/fakes.h"
+
+namespace talvoren::forms {
+namespace {
+
+using testing::RecordingShell;
+using testing::ScriptedHost;
+
+TEST(ResultFormTest, LoadsOnFirstWriteWithEmptyWideLines) {
+    WindowGeometry control;
+    control.left = 30;
+    control.top = 45;
+    control.outer_height = 600;
+    ResultForm form(control);
+    EXPECT_FALSE(form.loaded());
+    EXPECT_EQ(form.line(4).text(), "");  // reading a line loads the form
+    EXPECT_TRUE(form.loaded());
+    EXPECT_EQ(form.line(4).width(), 7700);
+    // Placed below the control window until start-up moves it.
+    EXPECT_EQ(form.geometry().left, 30);
+    EXPECT_EQ(form.geometry().top, 645);
+    EXPECT_EQ(form.geometry().outer_width, 6900);
+}
+
+struct ScrollRow {
+    const char* fault;
+    int records;
+    std::vector<std::pair<int, std::string>> expected;  // line, text
+};
+
+class ResultScrollTest : public ::testing::TestWithParam<ScrollRow> {};
+
+TEST_P(ResultScrollTest, NewestAtTheBottom) {
+    WindowGeometry control;
+    ResultForm form(control);
+    for (int i = 0; i < kResultLines; ++i) form.setLine(i, " ");
+    for (int r = 1; r <= GetParam().records; ++r) form.addRecord("record " + std::to_string(r));
+    for (const auto& [line, text] : GetParam().expected) EXPECT_EQ(form.lineText(line), text) << "line " << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ResultScrollTest,
+    ::testing::Values(ScrollRow{"ThreeBlocksFillTheLastThreeLines",
+                                3,
+                                {{6, " "}, {7, "record 1"}, {8, "record 2"}, {9, "record 3"}, {0, " "}}},
+                      ScrollRow{"EleventhDropsTheOldest", 11, {{0, "record 2"}, {5, "record 7"}, {9, "record 11"}}}),
+    [](const auto& info) { return std::string(info.param.fault); });
+
+class TestFormTest : public ::testing::Test {
+protected:
+    void SetUp() override { form.Form_Load(); }
+
+    RunState state;
+    ScriptedHost host;
+    RecordingShell shell;
+    ControlForm form{state, host, shell};
+    TestForm& test = form.test();
+};
+
+TEST_F(TestFormTest, TestButtonTwiceOpensOnce) {
+    form["Command1"].click();
+    form["Command1"].click();
+    EXPECT_EQ(shell.timesShown(FormId::Test), 1);
+    EXPECT_TRUE(test.visible());
+    // Closed by the user, the next click shows it again.
+    form.windowClosed(FormId::Test);
+    form["Command1"].click();
+    EXPECT_EQ(shell.timesShown(FormId::Test), 2);
+}
+
+TEST_F(TestFormTest, CalcWithoutEntryChangesNothing) {
+    test["Tin(0)"].setText("12345678");
+    const std::uint64_t before = test.changes();
+    test["CommandCalc"].click();
+    EXPECT_EQ(test.changes(), before);
+    EXPECT_EQ(test["Tout"].text(), "00000000");
+}
+
+TEST_F(TestFormTest, CalcWritesResultAndBitStrings) {
+    test.select(0);
+    test["Tin(0)"].setText("12345678");
+    test["Tn"].setText("4");
+    test["Tinbin(1)"].setText("kept");
+    test["CommandCalc"].click();
+    EXPECT_EQ(test["Tout"].text(), "81234567");
+    EXPECT_EQ(test["Tinbin(0)"].text(), "00010010001101000101011001111000");
+    EXPECT_EQ(test["ToutBin"].text(), "10000001001000110100010101100111");
+    EXPECT_EQ(test["Tinbin(1)"].text(), "kept");
+}
+
+TEST_F(TestFormTest, AddShowsDecimalTexts) {
+    test.select(4);
+    test["Tin(0)"].setText("ffffffff");
+    test["Tin(1)"].setText("00000001");
+    test["CommandCalc"].click();
+    EXPECT_EQ(test["Tout"].text(), "00000000");
+    EXPECT_EQ(test["Tinbin(0)"].text(), "4294967295");
+    EXPECT_EQ(test["Tinbin(1)"].text(), "1");
+    EXPECT_EQ(test["Tinbin(2)"].text(), "0");
+    EXPECT_EQ(test["ToutBin"].text(), "0");
+}
+
+TEST_F(TestFormTest, OutOfRangeSelectionMeansNone) {
+    test.select(9);
+    EXPECT_EQ(test.selected(), -1);
+    test.select(-5);
+    EXPECT_EQ(test.selected(), -1);
+}
+
+}  // namespace
+}  // namespace talvoren::forms

@@ -1,0 +1,132 @@
+// The Qt windows on the offscreen platform: what the user types and clicks
+// reaches the models, and what the models hold reaches the widgets.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdlib>
+#include <memory>
+
+#include "engine/message.h"
+#include "forms/control/program.h"
+
+namespace talvoren::forms {
+namespace {
+
+class WidgetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        program = std::make_unique<Program>(state);
+        program->start();
+    }
+
+    QLineEdit* field(const char* name) {
+        return static_cast<QLineEdit*>(program->controlWindow().widget(name));
+    }
+
+    // A key press carrying text that no plain key makes.
+    static void type(QWidget* w, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+        QApplication::sendEvent(w, &press);
+    }
+
+    RunState state;
+    std::unique_ptr<Program> program;
+};
+
+TEST_F(WidgetTest, TypingMessagePreviewsPaddedMessage) {
+    QLineEdit* msg = field("TMsg");
+    msg->selectAll();
+    QTest::keyClicks(msg, "abcd");
+    EXPECT_EQ(program->model()["TMsg"].text(), "abcd");
+    EXPECT_EQ(field("TMsg1")->text().toStdString(), PaddedHex("abcd"));
+}
+
+TEST_F(WidgetTest, MessageRefusesCharactersOutsideLatin1) {
+    QLineEdit* msg = field("TMsg");
+    msg->end(false);
+    type(msg, QString::fromUtf8("\xc3\xa9"));  // é is Latin-1: taken
+    EXPECT_EQ(program->model()["TMsg"].text(), "I am Orvantis\xe9");
+    type(msg, QString::fromUtf8("\xe2\x82\xac"));  // the euro sign is not
+    EXPECT_EQ(program->model()["TMsg"].text(), "I am Orvantis\xe9");
+    EXPECT_EQ(msg->text(), QString::fromLatin1("I am Orvantis\xe9"));
+}
+
+TEST_F(WidgetTest, CalcWithAutoOffHashesOnce) {
+    QTest::mouseClick(program->controlWindow().widget("CommandMain"), Qt::LeftButton);
+    EXPECT_EQ(state.CycleCount, 1);
+    EXPECT_EQ(state.Nonce, 0);
+    EXPECT_EQ(field("THash")->text().size(), 64);
+    EXPECT_EQ(field("THash")->text().toStdString(), program->model()["THash"].text());
+    EXPECT_EQ(static_cast<QPushButton*>(program->controlWindow().widget("CommandEnd"))->text(), "End");
+    auto* last_line = static_cast<QLabel*>(program->resultWindow().widget("LMsg(9)"));
+    EXPECT_EQ(last_line->text().toStdString(), program->model().result().lineText(9));
+    EXPECT_NE(last_line->text(), " ");
+}
+
+TEST_F(WidgetTest, ClickOnAutoFieldToggles) {
+    QTest::mouseClick(field("Tauto"), Qt::LeftButton);
+    EXPECT_EQ(field("Tauto")->text(), "Yes");
+    EXPECT_EQ(state.AutoFlag, 1);
+}
+
+TEST_F(WidgetTest, HexLimitBackgroundFollowsModel) {
+    QLineEdit* limit = field("THLimit");
+    limit->selectAll();
+    QTest::keyClicks(limit, "0010000");
+    EXPECT_EQ(limit->palette().color(QPalette::Base), QColor(255, 255, 0));
+    QTest::keyClicks(limit, "0");
+    EXPECT_EQ(limit->palette().color(QPalette::Base), QColor(255, 255, 255));
+    EXPECT_EQ(field("Tlimit")->text(), " 1048576");
+}
+
+TEST_F(WidgetTest, ResultWindowOpensAtRightEdgeOfControlWindow) {
+    const QRect control = program->controlWindow().frameGeometry();
+    const QRect result = program->resultWindow().frameGeometry();
+    EXPECT_TRUE(program->resultWindow().isVisible());
+    EXPECT_EQ(result.left(), control.left() + control.width());
+    EXPECT_EQ(result.top(), control.top());
+    EXPECT_EQ(control.width(), px(5220));
+    EXPECT_EQ(control.height(), px(5310));
+    EXPECT_EQ(result.width(), px(6900));
+    EXPECT_EQ(program->controlWindow().windowTitle(), "Control Form");
+    EXPECT_EQ(program->resultWindow().windowTitle(), "Result Form");
+}
+
+TEST_F(WidgetTest, TabOrderFollowsTabIndex) {
+    const char* expected[] = {"Command1", "CommandEnd", "TMsg", "CommandMain", "THash", "TNonce", "TNumber",
+                              "TMin", "TMin1", "TMsg1", "TDtime", "TNonce1", "TMincnt", "TAvgCycle",
+                              "TAvgCnt", "Tio", "Tauto", "Tlimit", "TAverage", "TVolume", "Tcycle",
+                              "TTest", "TContinue", "TLowLimit", "THLimit"};
+    QWidget* w = program->controlWindow().widget("Command1");
+    for (const char* name : expected) {
+        EXPECT_EQ(w->objectName().toStdString(), name);
+        do {
+            w = w->nextInFocusChain();
+        } while (!(w->focusPolicy() & Qt::TabFocus) || w->isWindow());
+    }
+    EXPECT_EQ(w->objectName().toStdString(), "Command1");  // wraps around
+}
+
+TEST_F(WidgetTest, TestButtonShowsTestWindowWithUnselectedList) {
+    QTest::mouseClick(program->controlWindow().widget("Command1"), Qt::LeftButton);
+    EXPECT_TRUE(program->testWindow().isVisible());
+    EXPECT_EQ(program->testWindow().windowTitle(), "Test Form");
+    EXPECT_EQ(program->model().test().selected(), -1);
+}
+
+}  // namespace
+}  // namespace talvoren::forms
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
