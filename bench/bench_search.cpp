@@ -1,0 +1,144 @@
+// The nonce-search job measured three ways: the hex-word engine, OpenSSL's
+// SHA-256 producing the same digest text, and the engine's rounds forced onto
+// the general string primitives. Each iteration is one hash of
+// "I am Orvantis" followed by the next nonce's decimal digits, from message
+// preparation to the 64-digit digest text.
+
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+#include <openssl/sha.h>
+
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "engine/message.h"
+
+namespace {
+
+using namespace talvoren;
+
+constexpr std::string_view kMessage = "I am Orvantis";
+
+void NextMessage(std::string& message, std::uint64_t nonce) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, nonce).ptr;
+    message.assign(kMessage);
+    message.append(digits, end);
+}
+
+void HexWordEngine(benchmark::State& st) {
+    RunState state;
+    std::string message, padded, digest;
+    std::uint64_t nonce = 0;
+    for (auto _ : st) {
+        NextMessage(message, nonce++);
+        PaddedHex(message, padded);
+        HashPadded(state, padded);
+        digest = DigestText(state);
+        benchmark::DoNotOptimize(digest.data());
+    }
+    st.SetItemsProcessed(st.iterations());
+}
+
+void OpenSsl(benchmark::State& st) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string message, digest(64, '0');
+    unsigned char md[SHA256_DIGEST_LENGTH];
+    std::uint64_t nonce = 0;
+    for (auto _ : st) {
+        NextMessage(message, nonce++);
+        SHA256(reinterpret_cast<const unsigned char*>(message.data()), message.size(), md);
+        for (std::size_t i = 0; i < sizeof md; ++i) {
+            digest[2 * i] = hex[md[i] >> 4];
+            digest[2 * i + 1] = hex[md[i] & 15];
+        }
+        benchmark::DoNotOptimize(digest.data());
+    }
+    st.SetItemsProcessed(st.iterations());
+}
+
+// OpenSSL at its fastest: the digest fetched once, one context reused.
+void OpenSslEvpReused(benchmark::State& st) {
+    static constexpr char hex[] = "0123456789abcdef";
+    EVP_MD* md_type = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    std::string message, digest(64, '0');
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    std::uint64_t nonce = 0;
+    for (auto _ : st) {
+        NextMessage(message, nonce++);
+        EVP_DigestInit_ex(ctx, md_type, nullptr);
+        EVP_DigestUpdate(ctx, message.data(), message.size());
+        EVP_DigestFinal_ex(ctx, md, &len);
+        for (unsigned int i = 0; i < len; ++i) {
+            digest[2 * i] = hex[md[i] >> 4];
+            digest[2 * i + 1] = hex[md[i] & 15];
+        }
+        benchmark::DoNotOptimize(digest.data());
+    }
+    EVP_MD_CTX_free(ctx);
+    EVP_MD_free(md_type);
+    st.SetItemsProcessed(st.iterations());
+}
+
+void GeneralPrimitives(benchmark::State& st) {
+    std::string message, padded, digest;
+    std::uint64_t nonce = 0;
+    for (auto _ : st) {
+        NextMessage(message, nonce++);
+        PaddedHex(message, padded);
+        digest = DigestGeneral(padded);
+        benchmark::DoNotOptimize(digest.data());
+    }
+    st.SetItemsProcessed(st.iterations());
+}
+
+BENCHMARK(HexWordEngine);
+BENCHMARK(OpenSsl);
+BENCHMARK(OpenSslEvpReused);
+BENCHMARK(GeneralPrimitives);
+
+// Keeps each benchmark's rate so the ratios can be printed at the end.
+class RateReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> rates;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const auto it = run.counters.find("items_per_second");
+            if (it != run.counters.end() && run.run_type == Run::RT_Iteration)
+                rates[run.benchmark_name()] = it->second;
+        }
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RateReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const auto rate = [&](const char* name) {
+        const auto it = reporter.rates.find(name);
+        return it == reporter.rates.end() ? 0.0 : it->second;
+    };
+    const double engine = rate("HexWordEngine"), openssl = rate("OpenSsl"), evp = rate("OpenSslEvpReused"),
+                 general = rate("GeneralPrimitives");
+    std::printf("\nhashes/s: hex-word engine %.0f, OpenSSL SHA256() %.0f, OpenSSL EVP reused %.0f, "
+                "general primitives %.0f\n",
+                engine, openssl, evp, general);
+    if (engine > 0 && openssl > 0)
+        std::printf("engine / OpenSSL SHA256()     = 1/%.1f (target at least 1/8)\n", openssl / engine);
+    if (engine > 0 && evp > 0)
+        std::printf("engine / OpenSSL EVP reused   = 1/%.1f\n", evp / engine);
+    if (engine > 0 && general > 0)
+        std::printf("engine / general primitives = %.1fx (target at least 30x)\n", engine / general);
+    return 0;
+}
