@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "engine/message.h"
 
@@ -106,19 +108,46 @@ BENCHMARK(GeneralPrimitives);
 class RateReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> rates;
+    std::set<std::string> medians;
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const auto it = run.counters.find("items_per_second");
-            if (it != run.counters.end() && run.run_type == Run::RT_Iteration)
-                rates[run.benchmark_name()] = it->second;
+            if (it == run.counters.end()) continue;
+            // With repetitions the median stands for the benchmark.
+            if (run.run_type == Run::RT_Iteration && !medians.count(run.run_name.function_name))
+                rates[run.run_name.function_name] = it->second;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                rates[run.run_name.function_name] = it->second;
+                medians.insert(run.run_name.function_name);
+            }
         }
     }
 };
 
+// The three ways must produce the same text, or the rates mean nothing.
+bool SameDigests() {
+    const std::string message = "I am Orvantis0";
+    RunState state;
+    HashPadded(state, PaddedHex(message));
+    unsigned char md[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(message.data()), message.size(), md);
+    std::string openssl;
+    char buf[3];
+    for (unsigned char byte : md) {
+        std::snprintf(buf, sizeof buf, "%02x", byte);
+        openssl += buf;
+    }
+    return DigestText(state) == openssl && DigestGeneral(PaddedHex(message)) == openssl;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!SameDigests()) {
+        std::fprintf(stderr, "bench_search: the engine's digest differs from OpenSSL's\n");
+        return 1;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RateReporter reporter;
