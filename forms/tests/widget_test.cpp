@@ -7,7 +7,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTest>
 
 #include <cstdlib>
@@ -119,6 +121,46 @@ TEST_F(WidgetTest, TestButtonShowsTestWindowWithUnselectedList) {
     EXPECT_TRUE(program->testWindow().isVisible());
     EXPECT_EQ(program->testWindow().windowTitle(), "Test Form");
     EXPECT_EQ(program->model().test().selected(), -1);
+}
+
+TEST_F(WidgetTest, ClosingControlWindowEndsProgram) {
+    program->controlWindow().close();
+    EXPECT_TRUE(program->quitRequested());
+    EXPECT_TRUE(program->model().ending());
+    EXPECT_FALSE(program->controlWindow().isVisible());
+    EXPECT_FALSE(program->resultWindow().isVisible());
+}
+
+TEST_F(WidgetTest, ClosedResultWindowComesBackWithCtrlR) {
+    program->resultWindow().close();
+    EXPECT_FALSE(program->resultWindow().isVisible());
+    EXPECT_FALSE(program->quitRequested());
+    auto* shortcut = program->controlWindow().findChild<QShortcut*>();
+    ASSERT_NE(shortcut, nullptr);
+    EXPECT_EQ(shortcut->key(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    emit shortcut->activated();
+    EXPECT_TRUE(program->resultWindow().isVisible());
+    EXPECT_TRUE(program->model().result().visible());
+}
+
+TEST_F(WidgetTest, ReportsReuseOneNonModalBox) {
+    program->host().report("first");
+    program->host().report("second");
+    QMessageBox* box = program->host().reportBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_FALSE(box->isModal());
+    EXPECT_EQ(box->text(), "second");
+    EXPECT_EQ(program->controlWindow().findChildren<QMessageBox*>().size(), 1);
+}
+
+TEST_F(WidgetTest, ResultLinesUseTheirOwnFontAndClip) {
+    auto* line = static_cast<QLabel*>(program->resultWindow().widget("LMsg(0)"));
+    EXPECT_EQ(line->font().family(), "MS Sans Serif");
+    EXPECT_DOUBLE_EQ(line->font().pointSizeF(), 8.25);
+    EXPECT_EQ(line->width(), px(7700));
+    EXPECT_FALSE(line->wordWrap());
+    EXPECT_DOUBLE_EQ(program->resultWindow().font().pointSizeF(), 9.75);
 }
 
 }  // namespace
