@@ -42,6 +42,9 @@ Int ReadWholeNumber(const std::string& text, const char* what, Host& host) {
 void Main(RunState& s, ControlPort& control, ResultPort& results, Host& host) {
     s.DataFileName = kDataFileName;
     s.Limit = ReadWholeNumber<std::int32_t>(control.text(Field::Tlimit), "limit", host);
+    // Kept with the run for display only: a block whose Ratio is below it
+    // does not end an automatic run (a whole-number low limit would end every
+    // run at once or never).
     s.LowLimit = ReadWholeNumber<std::int16_t>(control.text(Field::TLowLimit), "low limit", host);
     s.MaxWord = HexToDec("ffffffff");
 
