@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdlib>
 #include <memory>
@@ -121,6 +123,12 @@ TEST_F(WidgetTest, TestButtonShowsTestWindowWithUnselectedList) {
     EXPECT_TRUE(program->testWindow().isVisible());
     EXPECT_EQ(program->testWindow().windowTitle(), "Test Form");
     EXPECT_EQ(program->model().test().selected(), -1);
+    auto* list = static_cast<QComboBox*>(program->testWindow().widget("Combo1"));
+    EXPECT_EQ(list->count(), 9);
+    EXPECT_EQ(list->currentIndex(), -1);
+    EXPECT_FALSE(list->isEditable());
+    list->setCurrentIndex(4);
+    EXPECT_EQ(program->model().test().selected(), 4);
 }
 
 TEST_F(WidgetTest, ClosingControlWindowEndsProgram) {
@@ -129,6 +137,29 @@ TEST_F(WidgetTest, ClosingControlWindowEndsProgram) {
     EXPECT_TRUE(program->model().ending());
     EXPECT_FALSE(program->controlWindow().isVisible());
     EXPECT_FALSE(program->resultWindow().isVisible());
+}
+
+TEST_F(WidgetTest, EndDuringAutoRunLeavesTheEventLoop) {
+    QTest::mouseClick(field("Tauto"), Qt::LeftButton);
+    QWidget* calc = program->controlWindow().widget("CommandMain");
+    QWidget* end = program->controlWindow().widget("CommandEnd");
+    bool run_returned = false;
+    QTimer::singleShot(0, [&] {
+        // Both clicks wait for the run's first pass over the events: Stop, then End.
+        QMetaObject::invokeMethod(end, "click", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(end, "click", Qt::QueuedConnection);
+        static_cast<QPushButton*>(calc)->click();
+        run_returned = true;
+    });
+    QTimer guard;  // a broken unwind must fail, not hang
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+    guard.start(20000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(run_returned);
+    EXPECT_TRUE(program->quitRequested());
+    EXPECT_EQ(program->model().runDepth(), 0);
+    EXPECT_EQ(state.Busy, 0);
 }
 
 TEST_F(WidgetTest, ClosedResultWindowComesBackWithCtrlR) {
