@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdio>
 #include <random>
 #include <string>
@@ -42,6 +44,7 @@ struct KnownAnswer {
     std::size_t blocks;
     const char* digest;
 };
+void PrintTo(const KnownAnswer& row, std::ostream* os) { *os << row.name; }
 
 class KnownAnswers : public ::testing::TestWithParam<KnownAnswer> {};
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -159,6 +161,7 @@ struct NonceRow {
     const char* nonce_field;
     const char* hashed;
 };
+void PrintTo(const NonceRow& row, std::ostream* os) { *os << row.name; }
 
 class NonceTexts : public Search, public ::testing::WithParamInterface<NonceRow> {};
 
@@ -250,6 +253,7 @@ struct ElapsedRow {
     sys_days later_day;
     const char* dtime_field;
 };
+void PrintTo(const ElapsedRow& row, std::ostream* os) { *os << row.name; }
 
 class Elapsed : public Search, public ::testing::WithParamInterface<ElapsedRow> {};
 
@@ -288,6 +292,7 @@ struct RangeRow {
     std::int16_t low;
     std::size_t reports;
 };
+void PrintTo(const RangeRow& row, std::ostream* os) { *os << row.name; }
 
 class LimitRanges : public Search, public ::testing::WithParamInterface<RangeRow> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/timestamp.h"
 
 namespace talvoren {
@@ -10,6 +12,7 @@ struct Stamp {
     double day, month, year, hour, minute, second;
     double expected;
 };
+void PrintTo(const Stamp& row, std::ostream* os) { *os << row.name; }
 
 class TimeStamps : public ::testing::TestWithParam<Stamp> {};
 

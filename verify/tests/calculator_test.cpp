@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "verify/calculator.h"
 
 namespace talvoren {
@@ -17,6 +19,7 @@ struct CalcRow {
     std::array<std::string, 3> inbin;
     std::string outbin;
 };
+void PrintTo(const CalcRow& row, std::ostream* os) { *os << row.name; }
 
 class Calculator : public ::testing::TestWithParam<CalcRow> {};
 
