@@ -9,7 +9,6 @@ ControlWindow::ControlWindow(ControlForm& form, QWidget* parent) : FormView(form
     connect(shortcut, &QShortcut::activated, this, [this] {
         if (on_show_results) on_show_results();
     });
-    setToolTip(tr("Ctrl+R shows the result window again after it was closed"));
 }
 
 }  // namespace talvoren::forms

@@ -61,6 +61,13 @@ FormView::FormView(Form& form, QWidget* parent) : QWidget(parent, Qt::Window), f
         if (spec.fixed_font) w->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         items_.push_back({&c, w});
     }
+    // A caption label explains the field it stands before.
+    for (std::size_t i = 0; i + 1 < items_.size(); ++i) {
+        const ControlSpec& spec = items_[i].control->spec();
+        const ControlSpec& next = items_[i + 1].control->spec();
+        if (spec.kind == ControlKind::Label && !*spec.tooltip && next.kind == ControlKind::TextField)
+            items_[i].widget->setToolTip(QString::fromLatin1(next.tooltip));
+    }
     for (Item& item : items_) {
         if (auto* e = qobject_cast<QLineEdit*>(item.widget)) {
             connect(e, &QLineEdit::textEdited, this, [this, &item](const QString& text) { typed(item, text); });

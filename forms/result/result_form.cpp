@@ -8,7 +8,8 @@ namespace {
 
 constexpr const char* kLineTip = "Block record: block number, nonce, first digest word as a number and in hex, "
                                  "clock time, elapsed seconds, seconds per hash and per block, volume, "
-                                 "average volume, hashes for this message, ratio";
+                                 "average volume, hashes for this message, ratio. Once closed, this window comes back "
+                                 "with Ctrl+R on the control form";
 
 constexpr ControlSpec line_spec(const char* name, int i) {
     return {name, ControlKind::Label, "Label1", 120, 480 + 360 * i, 5655, 195, i, kLineTip};
