@@ -107,17 +107,16 @@ GuiRun gui_run(forms::Program& program, double run_seconds) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    constexpr int kTrials = 3;
-    constexpr double kRunSeconds = 2.0;
-
-    std::vector<double> headless;
-    for (int i = 0; i < kTrials; ++i) headless.push_back(headless_rate(kRunSeconds));
+    constexpr int kTrials = 5;
+    constexpr double kRunSeconds = 1.5;
 
     forms::Program program;
     program.start();
     program.model()["Tauto"].click();  // auto mode: run until "Stop"
-    std::vector<double> gui, stops;
+    // Alternate the two so that load from other processes hits both alike.
+    std::vector<double> headless, gui, stops;
     for (int i = 0; i < kTrials; ++i) {
+        headless.push_back(headless_rate(kRunSeconds));
         const GuiRun r = gui_run(program, kRunSeconds);
         gui.push_back(r.rate);
         stops.push_back(r.stop_ms);
@@ -125,11 +124,14 @@ int main(int argc, char** argv) {
 
     const double best_headless = *std::max_element(headless.begin(), headless.end());
     const double best_gui = *std::max_element(gui.begin(), gui.end());
-    std::printf("headless search (do-nothing ports): %10.0f hashes/s (best of %d runs of %.0f s)\n", best_headless,
+    std::printf("headless search (do-nothing ports): %10.0f hashes/s (best of %d runs of %.1f s)\n", best_headless,
                 kTrials, kRunSeconds);
-    std::printf("control form, offscreen, auto mode: %10.0f hashes/s (best of %d runs of %.0f s)\n", best_gui,
+    std::printf("control form, offscreen, auto mode: %10.0f hashes/s (best of %d runs of %.1f s)\n", best_gui,
                 kTrials, kRunSeconds);
-    std::printf("ratio: %.1f %% (target at least 80 %%)\n", 100.0 * best_gui / best_headless);
+    std::printf("ratio of best rates: %.1f %% (target at least 80 %%)\n", 100.0 * best_gui / best_headless);
+    std::printf("ratio per pair:");
+    for (int i = 0; i < kTrials; ++i) std::printf(" %.1f%%", 100.0 * gui[i] / headless[i]);
+    std::printf("\n");
     std::printf("Stop, posted click to the run's return: max %.2f ms over %d runs (target at most 50 ms)\n",
                 *std::max_element(stops.begin(), stops.end()), kTrials);
     return 0;
