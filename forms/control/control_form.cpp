@@ -13,7 +13,7 @@ namespace {
 
 using K = ControlKind;
 
-constexpr ControlSpec kSpecs[] = {
+constexpr ControlLayout kLayouts[] = {
     {"CommandMain", K::Button, "Calc", 240, 240, 855, 375, 4, "Start a run: one hash, or until Stop with Auto on"},
     {"CommandEnd", K::Button, "End", 1320, 240, 615, 375, 1, "End the program; during a run: stop the run"},
     {"Lauto", K::Label, "Auto", 2160, 240, 375, 255, 28},
@@ -105,7 +105,7 @@ void NextMesg(std::string& message) {
 }
 
 ControlForm::ControlForm(RunState& state, Host& host, Shell& shell)
-    : Form("Control Form", 8775, 5520, kSpecs),
+    : Form("Control Form", 8775, 5520, kLayouts),
       state_(state),
       host_(host),
       shell_(shell),

@@ -13,7 +13,7 @@ namespace talvoren::forms {
 enum class ControlKind { Button, Label, TextField, DropDown };
 
 // Layout in twips, relative to the window's client area.
-struct ControlSpec {
+struct ControlLayout {
     const char* name;
     ControlKind kind;
     const char* text;  // initial caption or text
@@ -33,10 +33,10 @@ inline constexpr Rgb kRed{255, 0, 0};
 
 class Control {
 public:
-    Control(const ControlSpec& spec, std::uint64_t* form_changes)
-        : spec_(spec), text_(spec.text), form_changes_(form_changes) {}
+    Control(const ControlLayout& layout, std::uint64_t* form_changes)
+        : layout_(layout), text_(layout.text), form_changes_(form_changes) {}
 
-    const ControlSpec& spec() const { return spec_; }
+    const ControlLayout& layout() const { return layout_; }
     const std::string& text() const { return text_; }
 
     // A different text runs the change handler at once, nested in the caller;
@@ -60,7 +60,7 @@ public:
         touch();
     }
 
-    int width() const { return width_ ? *width_ : spec_.width; }
+    int width() const { return width_ ? *width_ : layout_.width; }
     void setWidth(int twips) {
         if (width() == twips) return;
         width_ = twips;
@@ -79,7 +79,7 @@ private:
         if (form_changes_) ++*form_changes_;
     }
 
-    ControlSpec spec_;
+    ControlLayout layout_;
     std::string text_;
     std::optional<Rgb> background_;
     std::optional<int> width_;

@@ -26,10 +26,10 @@ struct WindowGeometry {
 class Form {
 public:
     Form(std::string caption, int client_width, int client_height,
-         std::span<const ControlSpec> specs) : caption_(std::move(caption)) {
+         std::span<const ControlLayout> layouts) : caption_(std::move(caption)) {
         geometry_.client_width = client_width;
         geometry_.client_height = client_height;
-        for (const ControlSpec& spec : specs) controls_.emplace_back(spec, &changes_);
+        for (const ControlLayout& layout : layouts) controls_.emplace_back(layout, &changes_);
     }
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
@@ -46,7 +46,7 @@ public:
     }
     Control* find(std::string_view name) {
         for (Control& c : controls_)
-            if (name == c.spec().name) return &c;
+            if (name == c.layout().name) return &c;
         return nullptr;
     }
     // Stable addresses: controls are never added after construction.

@@ -25,9 +25,9 @@ FormView::FormView(Form& form, QWidget* parent) : QWidget(parent, Qt::Window), f
     setWindowTitle(QString::fromLatin1(form.caption()));
     resize(px(form.geometry().client_width), px(form.geometry().client_height));
     for (Control& c : form.controls()) {
-        const ControlSpec& spec = c.spec();
+        const ControlLayout& layout = c.layout();
         QWidget* w = nullptr;
-        switch (spec.kind) {
+        switch (layout.kind) {
         case ControlKind::Button: {
             auto* b = new QPushButton(this);
             connect(b, &QPushButton::clicked, this, [this, &c] {
@@ -55,17 +55,17 @@ FormView::FormView(Form& form, QWidget* parent) : QWidget(parent, Qt::Window), f
             w = new QComboBox(this);
             break;
         }
-        w->setObjectName(QString::fromLatin1(spec.name));
-        w->setGeometry(px(spec.left), px(spec.top), px(spec.width), px(spec.height));
-        if (*spec.tooltip) w->setToolTip(QString::fromLatin1(spec.tooltip));
-        if (spec.fixed_font) w->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        w->setObjectName(QString::fromLatin1(layout.name));
+        w->setGeometry(px(layout.left), px(layout.top), px(layout.width), px(layout.height));
+        if (*layout.tooltip) w->setToolTip(QString::fromLatin1(layout.tooltip));
+        if (layout.fixed_font) w->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         items_.push_back({&c, w});
     }
     // A caption label explains the field it stands before.
     for (std::size_t i = 0; i + 1 < items_.size(); ++i) {
-        const ControlSpec& spec = items_[i].control->spec();
-        const ControlSpec& next = items_[i + 1].control->spec();
-        if (spec.kind == ControlKind::Label && !*spec.tooltip && next.kind == ControlKind::TextField)
+        const ControlLayout& layout = items_[i].control->layout();
+        const ControlLayout& next = items_[i + 1].control->layout();
+        if (layout.kind == ControlKind::Label && !*layout.tooltip && next.kind == ControlKind::TextField)
             items_[i].widget->setToolTip(QString::fromLatin1(next.tooltip));
     }
     for (Item& item : items_) {
@@ -80,16 +80,16 @@ FormView::FormView(Form& form, QWidget* parent) : QWidget(parent, Qt::Window), f
 
 QWidget* FormView::widget(std::string_view name) const {
     for (const Item& item : items_)
-        if (name == item.control->spec().name) return item.widget;
+        if (name == item.control->layout().name) return item.widget;
     return nullptr;
 }
 
 std::vector<QWidget*> FormView::focusChain() const {
     std::vector<const Item*> focusable;
     for (const Item& item : items_)
-        if (item.control->spec().kind != ControlKind::Label) focusable.push_back(&item);
+        if (item.control->layout().kind != ControlKind::Label) focusable.push_back(&item);
     std::stable_sort(focusable.begin(), focusable.end(), [](const Item* a, const Item* b) {
-        return a->control->spec().tab_index < b->control->spec().tab_index;
+        return a->control->layout().tab_index < b->control->layout().tab_index;
     });
     std::vector<QWidget*> chain;
     for (const Item* item : focusable) chain.push_back(item->widget);

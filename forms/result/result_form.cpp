@@ -11,15 +11,15 @@ constexpr const char* kLineTip = "Block record: block number, nonce, first diges
                                  "average volume, hashes for this message, ratio. Once closed, this window comes back "
                                  "with Ctrl+R on the control form";
 
-constexpr ControlSpec line_spec(const char* name, int i) {
+constexpr ControlLayout line_layout(const char* name, int i) {
     return {name, ControlKind::Label, "Label1", 120, 480 + 360 * i, 5655, 195, i, kLineTip};
 }
 
-constexpr std::array<ControlSpec, kResultLines> kLines{
-    line_spec("LMsg(0)", 0), line_spec("LMsg(1)", 1), line_spec("LMsg(2)", 2),
-    line_spec("LMsg(3)", 3), line_spec("LMsg(4)", 4), line_spec("LMsg(5)", 5),
-    line_spec("LMsg(6)", 6), line_spec("LMsg(7)", 7), line_spec("LMsg(8)", 8),
-    line_spec("LMsg(9)", 9)};
+constexpr std::array<ControlLayout, kResultLines> kLines{
+    line_layout("LMsg(0)", 0), line_layout("LMsg(1)", 1), line_layout("LMsg(2)", 2),
+    line_layout("LMsg(3)", 3), line_layout("LMsg(4)", 4), line_layout("LMsg(5)", 5),
+    line_layout("LMsg(6)", 6), line_layout("LMsg(7)", 7), line_layout("LMsg(8)", 8),
+    line_layout("LMsg(9)", 9)};
 
 }  // namespace
 

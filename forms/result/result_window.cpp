@@ -13,7 +13,7 @@ ResultWindow::ResultWindow(ResultForm& form, QWidget* parent) : FormView(form, p
     line_font.setPointSizeF(8.25);
     line_font.setWeight(QFont::Normal);
     for (int i = 0; i < kResultLines; ++i) {
-        auto* label = static_cast<QLabel*>(widget(form.controls()[static_cast<std::size_t>(i)].spec().name));
+        auto* label = static_cast<QLabel*>(widget(form.controls()[static_cast<std::size_t>(i)].layout().name));
         label->setFont(line_font);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

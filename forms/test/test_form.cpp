@@ -12,7 +12,7 @@ constexpr const char* kZeros32 = "00000000000000000000000000000000";
 constexpr const char* kInTip = "Input word: eight hex digits";
 constexpr const char* kBinTip = "The input word as 32 bits (decimal value for ADD)";
 
-constexpr ControlSpec kSpecs[] = {
+constexpr ControlLayout kLayouts[] = {
     {"CommandCalc", ControlKind::Button, "Calc", 240, 360, 1215, 375, 7, "Apply the selected operation"},
     {"CommandEnd", ControlKind::Button, "End", 240, 960, 1215, 375, 8, "End the program"},
     {"Combo1", ControlKind::DropDown, "", 360, 1680, 1095, 315, 0, "The operation that Calc applies"},
@@ -31,7 +31,7 @@ constexpr ControlSpec kSpecs[] = {
 
 }  // namespace
 
-TestForm::TestForm() : Form("Test Form", 7035, 3090, kSpecs) {
+TestForm::TestForm() : Form("Test Form", 7035, 3090, kLayouts) {
     (*this)["CommandCalc"].on_click = [this] { CommandCalc_Click(); };
     (*this)["CommandEnd"].on_click = [this] { CommandEnd_Click(); };
 }
