@@ -100,13 +100,16 @@ TEST_P(TestCasesTest, LoadsMessageAndNonce) {
     EXPECT_EQ(text("TMsg"), row.message);
     EXPECT_EQ(text("TNonce"), row.nonce_field);
     EXPECT_EQ(state.Nonce, row.nonce);
-    EXPECT_EQ(text("TMsg1"), row.message == "I am Orvantis" ? "" : PaddedHex(row.message));
+    // The preview appears only when some case changed the message.
+    const bool changed = row.typed.size() > 1 || row.message != "I am Orvantis";
+    EXPECT_EQ(text("TMsg1"), changed ? PaddedHex(row.message) : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, TestCasesTest,
     ::testing::Values(
         CaseRow{"Case2LoadsTheTimesMessage", {"2"}, kCase2, "", -1},
+        CaseRow{"Case1BringsBackTheFirstMessage", {"2", "1"}, "I am Orvantis", "", -1},
         CaseRow{"Case3AfterCase2KeepsItsNonce", {"2", "3"}, kCase2, " 2083236893", 2083236893},
         CaseRow{"Case3ChangingTheMessageResetsNonce", {"3"}, kCase2, " 2083236893", -1},
         CaseRow{"Case4AfterCase2KeepsItsNonce", {"2", "4"}, kCase2, " 1388185038", 1388185038},
