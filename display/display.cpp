@@ -56,7 +56,9 @@ std::string plain_form(const Decimal& d) {
     const int k = static_cast<int>(d.digits.size());
     if (d.exponent < 0) {
         // No digit before the point below 1: ".25", ".0625".
-        return "." + std::string(static_cast<std::size_t>(-1 - d.exponent), '0') + d.digits;
+        std::string t(1, '.');
+        t.append(static_cast<std::size_t>(-1 - d.exponent), '0');
+        return t + d.digits;
     }
     const int head = d.exponent + 1;
     if (k <= head) return d.digits + std::string(static_cast<std::size_t>(head - k), '0');
@@ -101,7 +103,9 @@ void expand_exponent(std::string& t) {
     if (e > k - 1) {
         t = digits + std::string(static_cast<std::size_t>(e - k + 1), '0');
     } else if (e < 0) {
-        t = "0." + std::string(static_cast<std::size_t>(-1 - e), '0') + digits;
+        t.assign("0.");
+        t.append(static_cast<std::size_t>(-1 - e), '0');
+        t += digits;
     }
 }
 
@@ -109,8 +113,10 @@ void expand_exponent(std::string& t) {
 
 std::string NumberText(double value) {
     if (std::isnan(value)) return " nan";
-    if (value < 0.0) return "-" + magnitude_text(-value);
-    return " " + magnitude_text(value);
+    // Sign position first, then the magnitude (appended, not inserted).
+    std::string t(1, value < 0.0 ? '-' : ' ');
+    t += magnitude_text(std::fabs(value));
+    return t;
 }
 
 std::string MaskFormat(double value, std::string_view mask) {

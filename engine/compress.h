@@ -123,19 +123,22 @@ void CompressBlock(std::string_view block, const std::array<typename Ops::Word, 
     auto& W = work.W;
     for (std::size_t i = 0; i < 16; ++i) W[i] = Ops::load(block.substr(8 * i, 8));
     Word s0, s1;
-    for (std::size_t i = 16; i < 64; ++i) {
-        st.small_sigma0(W[i - 15], s0);
-        st.small_sigma1(W[i - 2], s1);
-        Ops::add(W[i - 16], s0, st.t);
-        Ops::add(W[i - 7], s1, st.u);
-        Ops::add(st.t, st.u, W[i]);
-    }
-    tracer.schedule(W);
 
     auto& v = work.v;
     v = work.HashWord;
     Word S0, S1, ch, maj, T1, T2;
     for (std::size_t i = 0; i < 64; ++i) {
+        // The schedule word W(i+16) is computed alongside round i rather than
+        // all before the rounds: the two chains are independent, so the
+        // processor overlaps them. Every word ends with the same value.
+        if (i < 48) {
+            const std::size_t k = i + 16;
+            st.small_sigma0(W[k - 15], s0);
+            st.small_sigma1(W[k - 2], s1);
+            Ops::add(W[k - 16], s0, st.t);
+            Ops::add(W[k - 7], s1, st.u);
+            Ops::add(st.t, st.u, W[k]);
+        }
         Word& a = v[0];
         Word& b = v[1];
         Word& c = v[2];
@@ -163,6 +166,7 @@ void CompressBlock(std::string_view block, const std::array<typename Ops::Word, 
         Ops::add(T1, T2, a);
         tracer.round(static_cast<int>(i), v);
     }
+    tracer.schedule(W);
     for (std::size_t j = 0; j < 8; ++j) Ops::add(work.HashWord[j], v[j], work.HashWord[j]);
 }
 

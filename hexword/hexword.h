@@ -18,7 +18,72 @@
 #include <string>
 #include <string_view>
 
+#if defined(__BMI2__) || defined(__AVX512VBMI__)
+#include <immintrin.h>
+#endif
+
+// Byte permutes keep a word operation's text-number-text round trip inside
+// one vector register.
+#if defined(__AVX512VBMI__) && defined(__AVX512VL__) && defined(__AVX512BW__)
+#define TALVOREN_HEXWORD_VBMI 1
+#endif
+
 namespace talvoren {
+
+namespace detail {
+
+inline constexpr std::uint64_t kNibbles = 0x0f0f0f0f0f0f0f0fULL;
+inline constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+
+// Eight digit bytes (most significant first in memory) to their nibble
+// values, one per byte: the low nibble, plus 9 for letters (bit 6 set).
+inline std::uint64_t digit_values(std::uint64_t digits) {
+    return (digits & kNibbles) + ((digits >> 6) & kOnes) * 9;
+}
+
+// Nibble values, nibble j in byte j, to eight digit bytes in memory order.
+inline std::uint64_t digit_bytes(std::uint64_t nibbles) {
+    // '0' + n below ten, 'a' + n - 10 from ten: add 39 more where n + 6 carries.
+    const std::uint64_t ge10 = ((nibbles + 0x0606060606060606ULL) >> 4) & kOnes;
+    return __builtin_bswap64(nibbles + 0x3030303030303030ULL + ge10 * 39);
+}
+
+// Packing nibbles with shifts and masks: portable.
+inline std::uint32_t parse_digits_swar(std::uint64_t digits) {
+    std::uint64_t v = __builtin_bswap64(digit_values(digits));
+    v = (v | (v >> 4)) & 0x00ff00ff00ff00ffULL;
+    v = (v | (v >> 8)) & 0x0000ffff0000ffffULL;
+    v = (v | (v >> 16)) & 0x00000000ffffffffULL;
+    return static_cast<std::uint32_t>(v);
+}
+inline std::uint64_t format_digits_swar(std::uint32_t value) {
+    std::uint64_t x = value;
+    x = (x | (x << 16)) & 0x0000ffff0000ffffULL;
+    x = (x | (x << 8)) & 0x00ff00ff00ff00ffULL;
+    x = (x | (x << 4)) & kNibbles;
+    return digit_bytes(x);
+}
+
+#if defined(__BMI2__)
+// One gather or scatter instead of three shift-and-mask rounds; this halves
+// the cost of a word operation where the processor has them.
+inline std::uint32_t parse_digits_bmi2(std::uint64_t digits) {
+    // The gather keeps only the low nibbles, so the letters' +9 (which never
+    // carries out of the nibble) needs no mask first.
+    const std::uint64_t x = __builtin_bswap64(digits);
+    return static_cast<std::uint32_t>(_pext_u64(x + ((x >> 6) & kOnes) * 9, kNibbles));
+}
+inline std::uint64_t format_digits_bmi2(std::uint32_t value) {
+    return digit_bytes(_pdep_u64(value, kNibbles));
+}
+inline std::uint32_t parse_digits(std::uint64_t digits) { return parse_digits_bmi2(digits); }
+inline std::uint64_t format_digits(std::uint32_t value) { return format_digits_bmi2(value); }
+#else
+inline std::uint32_t parse_digits(std::uint64_t digits) { return parse_digits_swar(digits); }
+inline std::uint64_t format_digits(std::uint32_t value) { return format_digits_swar(value); }
+#endif
+
+}  // namespace detail
 
 // Eight lowercase hex digits, most significant first. The invariant holds by
 // construction: from_value() formats, parse() refuses anything else.
@@ -27,15 +92,7 @@ public:
     constexpr HexWord() : digits_{'0', '0', '0', '0', '0', '0', '0', '0'} {}
 
     static HexWord from_value(std::uint32_t v) {
-        // Spread the eight nibbles to eight bytes, nibble j into byte j.
-        std::uint64_t x = v;
-        x = (x | (x << 16)) & 0x0000ffff0000ffffULL;
-        x = (x | (x << 8)) & 0x00ff00ff00ff00ffULL;
-        x = (x | (x << 4)) & 0x0f0f0f0f0f0f0f0fULL;
-        // '0' + n below ten, 'a' + n - 10 from ten: add 39 more where n + 6 carries.
-        const std::uint64_t ge10 = ((x + 0x0606060606060606ULL) >> 4) & 0x0101010101010101ULL;
-        x += 0x3030303030303030ULL + ge10 * 39;
-        x = __builtin_bswap64(x);  // most significant digit first in memory
+        const std::uint64_t x = detail::format_digits(v);
         HexWord w;
         std::memcpy(w.digits_.data(), &x, 8);
         return w;
@@ -68,14 +125,35 @@ public:
     std::uint32_t value() const {
         std::uint64_t x;
         std::memcpy(&x, digits_.data(), 8);
-        // Digit values: the low nibble, plus 9 for letters (bit 6 set).
-        std::uint64_t v = (x & 0x0f0f0f0f0f0f0f0fULL) + ((x >> 6) & 0x0101010101010101ULL) * 9;
-        v = __builtin_bswap64(v);
-        v = (v | (v >> 4)) & 0x00ff00ff00ff00ffULL;
-        v = (v | (v >> 8)) & 0x0000ffff0000ffffULL;
-        v = (v | (v >> 16)) & 0x00000000ffffffffULL;
-        return static_cast<std::uint32_t>(v);
+        return detail::parse_digits(x);
     }
+
+#if defined(TALVOREN_HEXWORD_VBMI)
+    // The value in the lowest 32-bit lane: a lookup gives the digit values,
+    // a multiply-add joins digit pairs into bytes, a shuffle orders them.
+    __m128i lanes() const {
+        const __m128i digits = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(digits_.data()));
+        // Indexed by the low five bits of the character: 'a'..'f' on 1..6,
+        // '0'..'9' on 16..25.
+        const __m128i letters = _mm_setr_epi8(0, 10, 11, 12, 13, 14, 15, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        const __m128i figures = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 0, 0, 0);
+        const __m128i nibbles = _mm_permutex2var_epi8(letters, digits, figures);
+        const __m128i bytes = _mm_maddubs_epi16(nibbles, _mm_set1_epi16(0x0110));  // 16 * high + low
+        return _mm_shuffle_epi8(bytes, _mm_setr_epi8(6, 4, 2, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+    }
+    // Digits of the value in the lowest lane: byte j takes the bits from
+    // 28 - 4j, whose low nibble selects the digit character.
+    static HexWord from_lanes(__m128i v) {
+        // The zero-masked forms spell out every lane (the plain ones leave the
+        // compiler guessing about an undefined pass-through operand).
+        const __m128i spread = _mm_maskz_multishift_epi64_epi8(0xffff, _mm_set1_epi64x(0x0004080c1014181cLL), v);
+        const __m128i chars = _mm_maskz_permutexvar_epi8(
+            0xffff, spread, _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'));
+        HexWord w;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(w.digits_.data()), chars);
+        return w;
+    }
+#endif
 
     std::string_view text() const { return {digits_.data(), digits_.size()}; }
     std::string str() const { return std::string(text()); }
@@ -128,6 +206,28 @@ void RightShift(std::string_view word, double count, std::string& result);
 void ADDS(std::string_view in1, std::string_view in2, std::string& result);
 
 // ---- The same operations on HexWord, for the hash engine ---------------------
+#if defined(TALVOREN_HEXWORD_VBMI)
+inline void XORS(const HexWord& x, const HexWord& y, HexWord& out) {
+    out = HexWord::from_lanes(_mm_xor_si128(x.lanes(), y.lanes()));
+}
+inline void ANDS(const HexWord& x, const HexWord& y, HexWord& out) {
+    out = HexWord::from_lanes(_mm_and_si128(x.lanes(), y.lanes()));
+}
+inline void NOTS(const HexWord& x, HexWord& out) {
+    out = HexWord::from_lanes(_mm_xor_si128(x.lanes(), _mm_set1_epi32(-1)));
+}
+// Counts are whole numbers 0 to 32 here (the engine's fixed counts); 32 turns
+// a word fully round, and shifts of 32 or more leave nothing.
+inline void RightRotate(const HexWord& x, unsigned count, HexWord& out) {
+    out = HexWord::from_lanes(_mm_rorv_epi32(x.lanes(), _mm_set1_epi32(static_cast<int>(count & 31u))));
+}
+inline void RightShift(const HexWord& x, unsigned count, HexWord& out) {
+    out = HexWord::from_lanes(_mm_srl_epi32(x.lanes(), _mm_cvtsi32_si128(static_cast<int>(count))));
+}
+inline void ADDS(const HexWord& x, const HexWord& y, HexWord& out) {
+    out = HexWord::from_lanes(_mm_add_epi32(x.lanes(), y.lanes()));
+}
+#else
 inline void XORS(const HexWord& x, const HexWord& y, HexWord& out) {
     out = HexWord::from_value(x.value() ^ y.value());
 }
@@ -147,6 +247,7 @@ inline void RightShift(const HexWord& x, unsigned count, HexWord& out) {
 inline void ADDS(const HexWord& x, const HexWord& y, HexWord& out) {
     out = HexWord::from_value(x.value() + y.value());
 }
+#endif
 
 // ---- Constant tables --------------------------------------------------------
 // H0 slots 0-7 and K slots 0-63; every slot empty until GetHK fills them.

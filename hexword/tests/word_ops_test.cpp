@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -28,6 +29,15 @@ TEST(HexWord, FormatsAndReadsBackEveryNibble) {
         const HexWord w = HexWord::from_value(v);
         ASSERT_EQ(w.text(), expect);
         ASSERT_EQ(w.value(), v);
+        // Both conversions are checked, whichever one this build uses.
+        std::uint64_t digits;
+        std::memcpy(&digits, expect, 8);
+        ASSERT_EQ(detail::format_digits_swar(v), digits);
+        ASSERT_EQ(detail::parse_digits_swar(digits), v);
+#if defined(__BMI2__)
+        ASSERT_EQ(detail::format_digits_bmi2(v), digits);
+        ASSERT_EQ(detail::parse_digits_bmi2(digits), v);
+#endif
     }
 }
 
