@@ -18,19 +18,31 @@ using namespace talvoren;
 
 constexpr int kUsageError = 2;
 
-// Prints every schedule and every round exactly as the engine held them.
+// Prints every schedule and every round exactly as the engine held them. The
+// engine reports a block's schedule once its rounds are done (it builds the
+// two side by side), so the rounds wait here to print after their schedule.
 class PrintTrace : public HashTrace {
 public:
     void schedule(std::size_t block, const std::array<HexWord, 64>& W) override {
         std::cout << "block " << block << '\n';
         for (std::size_t i = 0; i < W.size(); ++i) std::cout << "W(" << i << ") " << W[i].text() << '\n';
+        std::cout << rounds_;
+        rounds_.clear();
     }
     void round(std::size_t, int round, const std::array<HexWord, 8>& v) override {
         static constexpr char names[] = "abcdefgh";
-        std::cout << "round " << round;
-        for (std::size_t i = 0; i < 8; ++i) std::cout << ' ' << names[i] << '=' << v[i].text();
-        std::cout << '\n';
+        rounds_ += "round " + std::to_string(round);
+        for (std::size_t i = 0; i < 8; ++i) {
+            rounds_ += ' ';
+            rounds_ += names[i];
+            rounds_ += '=';
+            rounds_ += v[i].text();
+        }
+        rounds_ += '\n';
     }
+
+private:
+    std::string rounds_;
 };
 
 bool ReadAll(std::FILE* in, std::string& out) {

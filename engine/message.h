@@ -23,8 +23,9 @@ void PaddedHex(std::string_view message, std::string& out);
 // leaves the hash words as they were.
 void HashPadded(RunState& state, std::string_view padded_hex);
 
-// Sees every word the engine holds: the schedule of each block (blocks count
-// from 1) and a..h after each round.
+// Sees every word the engine holds: a..h after each round, then the whole
+// schedule of the block (blocks count from 1), which is built alongside the
+// rounds.
 class HashTrace {
 public:
     virtual ~HashTrace() = default;
