@@ -43,9 +43,8 @@ void TestForm::select(int position) {
 void TestForm::Calc() {
     TestFields f;
     for (int i = 0; i < 3; ++i) {
-        const std::string idx = "(" + std::to_string(i) + ")";
-        f.Tin[i] = (*this)["Tin" + idx].text();
-        f.Tinbin[i] = (*this)["Tinbin" + idx].text();
+        f.Tin[i] = (*this)["Tin(" + std::to_string(i) + ")"].text();
+        f.Tinbin[i] = (*this)["Tinbin(" + std::to_string(i) + ")"].text();
     }
     f.Tout = (*this)["Tout"].text();
     f.ToutBin = (*this)["ToutBin"].text();
