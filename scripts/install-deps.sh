@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libssl-dev libcli11-dev xvfb xauth)
+          libbenchmark-dev libssl-dev libcli11-dev xvfb xauth fonts-liberation2)
 
 missing=()
 for p in "${packages[@]}"; do

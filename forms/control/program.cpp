@@ -46,6 +46,13 @@ void Program::start() {
     QCoreApplication::processEvents();
     control_.place(model_.geometry());
     result_.place(model_.result().geometry());
+    // A window manager may decorate the windows only after they appear; place
+    // them once more when their frames are known, so outer sizes and the
+    // result window's title bar come out right.
+    QTimer::singleShot(300, this, [this] {
+        control_.place(model_.geometry());
+        result_.place(model_.result().geometry());
+    });
     const auto chain = control_.focusChain();
     if (!chain.empty()) chain.front()->setFocus();
 }

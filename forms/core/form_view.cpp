@@ -23,6 +23,12 @@ bool is_latin1(const QString& text) {
 
 FormView::FormView(Form& form, QWidget* parent) : QWidget(parent, Qt::Window), form_(form) {
     setWindowTitle(QString::fromLatin1(form.caption()));
+    // The controls' sizes were laid out for a narrow 8-point dialog font; a
+    // wider or larger desktop default would clip captions such as "Hexadecimal".
+    QFont dialog = font();
+    dialog.setFamilies({QStringLiteral("Arial"), dialog.family()});
+    dialog.setPointSizeF(std::min(dialog.pointSizeF(), 8.0));
+    setFont(dialog);
     resize(px(form.geometry().client_width), px(form.geometry().client_height));
     for (Control& c : form.controls()) {
         const ControlLayout& layout = c.layout();

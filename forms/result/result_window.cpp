@@ -10,6 +10,7 @@ ResultWindow::ResultWindow(ResultForm& form, QWidget* parent) : FormView(form, p
     setFont(window_font);
     // The lines carry their own font; Qt substitutes a near one when it is missing.
     QFont line_font(QStringLiteral("MS Sans Serif"));
+    line_font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Arial")});
     line_font.setPointSizeF(8.25);
     line_font.setWeight(QFont::Normal);
     for (int i = 0; i < kResultLines; ++i) {
