@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/message.h"
+#include "verify/sha256_reference.h"
 
 namespace {
 
@@ -130,14 +131,7 @@ bool SameDigests() {
     const std::string message = "I am Orvantis0";
     RunState state;
     HashPadded(state, PaddedHex(message));
-    unsigned char md[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(message.data()), message.size(), md);
-    std::string openssl;
-    char buf[3];
-    for (unsigned char byte : md) {
-        std::snprintf(buf, sizeof buf, "%02x", byte);
-        openssl += buf;
-    }
+    const std::string openssl = ReferenceSha256Hex(message);
     return DigestText(state) == openssl && DigestGeneral(PaddedHex(message)) == openssl;
 }
 

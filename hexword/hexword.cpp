@@ -98,6 +98,28 @@ void digitwise(std::string_view in1, std::string_view in2, std::string& result, 
 
 inline void put_word(const HexWord& w, std::string& result) { result.assign(w.data(), 8); }
 
+// Two hex words take the word operation; any other operands the exact
+// digit-by-digit one.
+template <class WordOp, class TextOp>
+void dispatch(std::string_view in1, std::string_view in2, std::string& result, WordOp word_op, TextOp text_op) {
+    const auto a = HexWord::parse(in1);
+    const auto b = a ? HexWord::parse(in2) : std::nullopt;
+    if (!a || !b) return text_op(in1, in2, result);
+    HexWord out;
+    word_op(*a, *b, out);
+    put_word(out, result);
+}
+
+// A hex word and a whole count from 0 to 32 take the word operation.
+template <class WordOp, class TextOp>
+void dispatch_count(std::string_view word, double count, std::string& result, WordOp word_op, TextOp text_op) {
+    const auto a = HexWord::parse(word);
+    if (!a || !whole_count_0_to_32(count)) return text_op(word, count, result);
+    HexWord out;
+    word_op(*a, static_cast<unsigned>(count), out);
+    put_word(out, result);
+}
+
 }  // namespace
 
 // ---- The general path ---------------------------------------------------------
@@ -242,27 +264,11 @@ void AND1(char c1, char c2, std::string& result) { result.assign(1, and_digit(c1
 void NOT1(char c, std::string& result) { result.assign(1, not_digit(c)); }
 
 void XORS(std::string_view in1, std::string_view in2, std::string& result) {
-    const auto a = HexWord::parse(in1);
-    const auto b = a ? HexWord::parse(in2) : std::nullopt;
-    if (a && b) {
-        HexWord out;
-        XORS(*a, *b, out);
-        put_word(out, result);
-        return;
-    }
-    general::XORS(in1, in2, result);
+    dispatch(in1, in2, result, [](auto& x, auto& y, auto& o) { XORS(x, y, o); }, general::XORS);
 }
 
 void ANDS(std::string_view in1, std::string_view in2, std::string& result) {
-    const auto a = HexWord::parse(in1);
-    const auto b = a ? HexWord::parse(in2) : std::nullopt;
-    if (a && b) {
-        HexWord out;
-        ANDS(*a, *b, out);
-        put_word(out, result);
-        return;
-    }
-    general::ANDS(in1, in2, result);
+    dispatch(in1, in2, result, [](auto& x, auto& y, auto& o) { ANDS(x, y, o); }, general::ANDS);
 }
 
 void NOTS(std::string_view in, std::string& result) {
@@ -278,37 +284,17 @@ void NOTS(std::string_view in, std::string& result) {
 // ---- Shifts, rotations and addition ----------------------------------------------
 
 void RightRotate(std::string_view word, double count, std::string& result) {
-    const auto a = HexWord::parse(word);
-    if (a && whole_count_0_to_32(count)) {
-        HexWord out;
-        RightRotate(*a, static_cast<unsigned>(count), out);
-        put_word(out, result);
-        return;
-    }
-    general::RightRotate(word, count, result);
+    dispatch_count(word, count, result, [](auto& x, unsigned n, auto& o) { RightRotate(x, n, o); },
+                   general::RightRotate);
 }
 
 void RightShift(std::string_view word, double count, std::string& result) {
-    const auto a = HexWord::parse(word);
-    if (a && whole_count_0_to_32(count)) {
-        HexWord out;
-        RightShift(*a, static_cast<unsigned>(count), out);
-        put_word(out, result);
-        return;
-    }
-    general::RightShift(word, count, result);
+    dispatch_count(word, count, result, [](auto& x, unsigned n, auto& o) { RightShift(x, n, o); },
+                   general::RightShift);
 }
 
 void ADDS(std::string_view in1, std::string_view in2, std::string& result) {
-    const auto a = HexWord::parse(in1);
-    const auto b = a ? HexWord::parse(in2) : std::nullopt;
-    if (a && b) {
-        HexWord out;
-        ADDS(*a, *b, out);
-        put_word(out, result);
-        return;
-    }
-    general::ADDS(in1, in2, result);
+    dispatch(in1, in2, result, [](auto& x, auto& y, auto& o) { ADDS(x, y, o); }, general::ADDS);
 }
 
 }  // namespace talvoren

@@ -1,5 +1,3 @@
-#include <openssl/sha.h>
-
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -9,6 +7,7 @@
 #include <string>
 
 #include "engine/message.h"
+#include "verify/sha256_reference.h"
 
 namespace talvoren {
 namespace {
@@ -18,18 +17,6 @@ std::string Letters(std::size_t n) {
     std::string s;
     for (std::size_t i = 0; i < n; ++i) s.push_back(static_cast<char>('a' + i % 26));
     return s;
-}
-
-std::string OpenSslDigest(const std::string& message) {
-    unsigned char md[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(message.data()), message.size(), md);
-    std::string hex;
-    char buf[3];
-    for (unsigned char byte : md) {
-        std::snprintf(buf, sizeof buf, "%02x", byte);
-        hex += buf;
-    }
-    return hex;
 }
 
 std::string EngineDigest(const std::string& message) {
@@ -109,13 +96,13 @@ TEST(Differential, MatchesOpenSslForLengthsUpTo300) {
     for (std::size_t len = 0; len <= 300; ++len) {
         std::string message;
         for (std::size_t i = 0; i < len; ++i) message.push_back(static_cast<char>(byte(rng)));
-        ASSERT_EQ(EngineDigest(message), OpenSslDigest(message)) << "length " << len;
+        ASSERT_EQ(EngineDigest(message), ReferenceSha256Hex(message)) << "length " << len;
     }
 }
 
 TEST(Differential, GeneralPrimitivesGiveTheSameDigest) {
     for (const std::string& message : {std::string(), std::string("I am Orvantis0"), Letters(130)})
-        EXPECT_EQ(DigestGeneral(PaddedHex(message)), OpenSslDigest(message)) << message;
+        EXPECT_EQ(DigestGeneral(PaddedHex(message)), ReferenceSha256Hex(message)) << message;
 }
 
 TEST(HashState, WorkingWordsAndScheduleAreLeftFromTheLastBlock) {
@@ -161,7 +148,7 @@ TEST(HashState, TraceSeesEveryBlockAndRound) {
     EXPECT_EQ(trace.schedules, 3u);
     EXPECT_EQ(trace.rounds, 3u * 64);
     EXPECT_EQ(trace.last_a, state.a.str());
-    EXPECT_EQ(DigestText(state), OpenSslDigest(Letters(120)));
+    EXPECT_EQ(DigestText(state), ReferenceSha256Hex(Letters(120)));
 }
 
 }  // namespace

@@ -1,4 +1,3 @@
-#include <openssl/sha.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -18,24 +17,13 @@
 
 #include "engine/message.h"
 #include "engine/search.h"
+#include "verify/sha256_reference.h"
 
 namespace talvoren {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
-
-std::string Sha256Hex(const std::string& message) {
-    unsigned char md[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(message.data()), message.size(), md);
-    std::string hex;
-    char buf[3];
-    for (unsigned char byte : md) {
-        std::snprintf(buf, sizeof buf, "%02x", byte);
-        hex += buf;
-    }
-    return hex;
-}
 
 struct FakeControl : ControlPort {
     std::map<Field, std::string> fields;
@@ -128,7 +116,7 @@ TEST_F(Search, FirstCalcWithAutoOffHashesOnceAndIsTheFirstBlock) {
     EXPECT_EQ(Field_(Field::TNonce), "keep");  // no nonce: the field keeps its text
     EXPECT_EQ(Field_(Field::TNonce1), "old");  // written only from the second block
     EXPECT_EQ(Field_(Field::TMsg1), PaddedHex("abc"));
-    EXPECT_EQ(Field_(Field::THash), Sha256Hex("abc"));
+    EXPECT_EQ(Field_(Field::THash), ReferenceSha256Hex("abc"));
     EXPECT_EQ(Field_(Field::TNumber), " 3128432319");
     EXPECT_EQ(Field_(Field::Tcycle), " 1");
     EXPECT_EQ(Field_(Field::TMin), " 3128432319");
@@ -151,7 +139,7 @@ TEST_F(Search, SuccessiveCalcsHashSuccessiveNonces) {
     Run();
     EXPECT_EQ(host.yields, 2);
     EXPECT_EQ(Field_(Field::TNonce), " 0");
-    EXPECT_EQ(Field_(Field::THash), Sha256Hex("abc0"));
+    EXPECT_EQ(Field_(Field::THash), ReferenceSha256Hex("abc0"));
     EXPECT_EQ(state.Nonce, 1);
 }
 
@@ -169,7 +157,7 @@ TEST_P(NonceTexts, MessageEndsWithTheNonceDigits) {
     state.Nonce = GetParam().nonce;
     Run();
     EXPECT_EQ(Field_(Field::TNonce), GetParam().nonce_field);
-    EXPECT_EQ(Field_(Field::THash), Sha256Hex(GetParam().hashed));
+    EXPECT_EQ(Field_(Field::THash), ReferenceSha256Hex(GetParam().hashed));
     EXPECT_EQ(Field_(Field::TMsg1), PaddedHex(GetParam().hashed));
 }
 
@@ -191,7 +179,7 @@ TEST_F(Search, StopAtThirdYieldEndsAfterTheHashInProgressAndFileGetsHeaderOnce) 
     EXPECT_EQ(host.yields, 3);
     EXPECT_EQ(state.Nonce, 2);       // abc, abc0, abc1 hashed
     EXPECT_EQ(state.CycleCount, 0);  // reset by the stop
-    EXPECT_EQ(Field_(Field::THash), Sha256Hex("abc1"));
+    EXPECT_EQ(Field_(Field::THash), ReferenceSha256Hex("abc1"));
     EXPECT_EQ(Field_(Field::TNonce1), " 0");
     EXPECT_EQ(Field_(Field::TDtime), "     1.50");
     EXPECT_EQ(results.records, (std::vector<std::string>{kRecord1, kRecord2}));
@@ -366,7 +354,7 @@ TEST_F(Search, LongMessageNeedsMoreThanThreeBlocks) {
     control.fields[Field::TMsg] = message;
     state.IoFlag = 1;
     Run();
-    EXPECT_EQ(Field_(Field::THash), Sha256Hex(message));
+    EXPECT_EQ(Field_(Field::THash), ReferenceSha256Hex(message));
     EXPECT_EQ(state.MsgBlock.size(), 6u);  // slot 0 and blocks 1..5
     EXPECT_EQ(ReadFile(DataFile()).substr(0, 24), "Nonce  Limit 0 Msg xxxxx");
 }
