@@ -8,7 +8,7 @@ deps:
 
 run: deps
 	cmake --preset release
-	cmake --build --preset release -j $(JOBS) --target talvoren
+	cmake --build --preset release -j $(JOBS) --target talvoren talvoren-cli
 	bash scripts/start.sh build/release/app/talvoren
 
 test: deps
