@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -12,12 +13,33 @@
 
 namespace talvoren {
 
+namespace {
+
+// A plain tab empties a line that has already passed its column, which would
+// drop the block number and nonce (a long nonce with a ten-digit first word)
+// or the whole front of the record (very wide volumes). Here such a line
+// keeps its text and gets one blank, so only the columns after it shift.
+void Tab(std::string& line, std::size_t column) {
+    if (line.size() + 1 >= column) line += ' ';
+    else ProcessTab(line, static_cast<double>(column));
+}
+
+// value is NumberText of a non-negative number: its own leading blank keeps
+// it apart from a line that is already too long to be padded.
+void TabR(std::string& line, std::size_t column, const std::string& value) {
+    const std::size_t digits = value.size() - std::min(value.size(), value.find_first_not_of(' '));
+    if (line.size() + digits > column) line += value;
+    else ProcessTabR(line, static_cast<double>(column), value);
+}
+
+}  // namespace
+
 std::string BlockRecord(const RunState& s, const BlockFigures& fig) {
     std::string line = NumberText(static_cast<double>(s.MinCount)) + " " + s.NonceText + " ";
-    ProcessTabR(line, 19, NumberText(s.HashNumber));
-    ProcessTab(line, 22);
+    TabR(line, 19, NumberText(s.HashNumber));
+    Tab(line, 22);
     line += s.HashWord[0].text();
-    ProcessTab(line, 32);
+    Tab(line, 32);
     MaskAppend(s.LastTime, "######", line);
     line += " ";
     MaskAppend(fig.dtime, "#######", line);
@@ -25,10 +47,10 @@ std::string BlockRecord(const RunState& s, const BlockFigures& fig) {
     MaskAppend(fig.AvgCycle, "###.####", line);
     line += " ";
     MaskAppend(fig.AvgBlock, "#####.####", line);
-    ProcessTab(line, 70);
+    Tab(line, 70);
     MaskAppend(s.Volume, "############", line);
     MaskAppend(s.AverageVolume, "############", line);
-    ProcessTab(line, 100);
+    Tab(line, 100);
     MaskAppend(s.Nonce + 2, "########", line);
     MaskAppend(fig.Ratio, "##.########", line);
     return line;

@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "display/display.h"
 #include "engine/message.h"
+#include "engine/record.h"
 #include "engine/search.h"
 #include "verify/sha256_reference.h"
 
@@ -358,6 +360,50 @@ TEST_F(Search, LongMessageNeedsMoreThanThreeBlocks) {
     EXPECT_EQ(state.MsgBlock.size(), 6u);  // slot 0 and blocks 1..5
     EXPECT_EQ(ReadFile(DataFile()).substr(0, 24), "Nonce  Limit 0 Msg xxxxx");
 }
+
+struct RecordRow {
+    const char* name;
+    std::int64_t block;
+    double nonce;
+    double volume;
+    const char* record;
+};
+void PrintTo(const RecordRow& row, std::ostream* os) { *os << row.name; }
+
+class RecordColumns : public ::testing::TestWithParam<RecordRow> {};
+
+// First block of "abc" with the nonce and volumes of the row: a line already
+// past a tab column keeps its text and gets one blank before the next column.
+TEST_P(RecordColumns, NothingWrittenIsLost) {
+    const RecordRow& row = GetParam();
+    RunState state;
+    HashPadded(state, PaddedHex("abc"));
+    state.MinCount = row.block;
+    state.Nonce = row.nonce;
+    state.NonceText = NumberText(row.nonce);
+    state.HashNumber = 3128432319;
+    state.Volume = state.AverageVolume = row.volume;
+    BlockFigures figures;
+    figures.Ratio = state.HashNumber / state.MaxWord;
+    EXPECT_EQ(BlockRecord(state, figures), row.record);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Record, RecordColumns,
+    ::testing::Values(
+        RecordRow{"LineOfExactlyTheValueStartIsNotPadded", 1, 1234, 3128432319,
+                  " 1  1234  3128432319 ba7816bf       0       0   0.0000     0.0000      3128432319"
+                  "  3128432319          1236  .72839491"},
+        RecordRow{"NonceTooLongForTheHashColumnKeepsBlockNumberAndNonce", 1, 924591752, 3128432319,
+                  " 1  924591752  3128432319 ba7816bf      0       0   0.0000     0.0000   3128432319"
+                  "  3128432319     924591754  .72839491"},
+        RecordRow{"OverlongNonceTextStaysApartFromTheHashWord", 1, 12345, 3128432319,
+                  " 1  12345  3128432319 ba7816bf      0       0   0.0000     0.0000      3128432319"
+                  "  3128432319         12347  .72839491"},
+        RecordRow{"WideVolumesKeepTheFrontOfTheRecord", 1, 5, 1e16,
+                  " 1  5    3128432319  ba7816bf       0       0   0.0000     0.0000    10000000000000000"
+                  "10000000000000000        7  .72839491"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace talvoren
