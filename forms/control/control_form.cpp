@@ -181,6 +181,8 @@ void ControlForm::CommandMain_Click() {
                 Finally idle{[&s] { s.Busy = 0; }};
                 Main(s, *this, result_, host_);
             }
+            // Once the program ends, no further event may run a handler.
+            if (ending_) return;
             host_.yield();
             if (ending_) return;
         } while (!(s.StopFlag == 1 || s.AutoFlag == 0));

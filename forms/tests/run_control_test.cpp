@@ -173,6 +173,7 @@ TEST_F(RunControlTest, EndDuringRunUnwindsWithoutContinuing) {
     click("CommandMain");
     EXPECT_EQ(shell.quits, 1);
     EXPECT_TRUE(form.ending());
+    EXPECT_EQ(host.yields, 4);  // the Stop's own yield, none after End: queued events would run handlers
     EXPECT_EQ(text("TMsg"), "I am Orvantis");  // no next message
 
     const int yields = host.yields;
