@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "engine/message.h"
 #include "forms/control/program.h"
@@ -103,19 +104,30 @@ TEST_F(WidgetTest, ResultWindowOpensAtRightEdgeOfControlWindow) {
     EXPECT_EQ(program->resultWindow().windowTitle(), "Result Form");
 }
 
-TEST_F(WidgetTest, TabOrderFollowsTabIndex) {
-    const char* expected[] = {"Command1", "CommandEnd", "TMsg", "CommandMain", "THash", "TNonce", "TNumber",
-                              "TMin", "TMin1", "TMsg1", "TDtime", "TNonce1", "TMincnt", "TAvgCycle",
-                              "TAvgCnt", "Tio", "Tauto", "Tlimit", "TAverage", "TVolume", "Tcycle",
-                              "TTest", "TContinue", "TLowLimit", "THLimit"};
-    QWidget* w = program->controlWindow().widget("Command1");
+// Walks the Tab chain from its first widget and back round to it.
+void expectTabOrder(const FormView& window, const std::vector<const char*>& expected) {
+    QWidget* w = window.widget(expected.front());
     for (const char* name : expected) {
         EXPECT_EQ(w->objectName().toStdString(), name);
         do {
             w = w->nextInFocusChain();
         } while (!(w->focusPolicy() & Qt::TabFocus) || w->isWindow());
     }
-    EXPECT_EQ(w->objectName().toStdString(), "Command1");  // wraps around
+    EXPECT_EQ(w->objectName().toStdString(), expected.front());  // wraps around
+}
+
+TEST_F(WidgetTest, TabOrderFollowsTabIndex) {
+    expectTabOrder(program->controlWindow(),
+                   {"Command1", "CommandEnd", "TMsg", "CommandMain", "THash", "TNonce", "TNumber",
+                    "TMin", "TMin1", "TMsg1", "TDtime", "TNonce1", "TMincnt", "TAvgCycle",
+                    "TAvgCnt", "Tio", "Tauto", "Tlimit", "TAverage", "TVolume", "Tcycle",
+                    "TTest", "TContinue", "TLowLimit", "THLimit"});
+}
+
+TEST_F(WidgetTest, TestWindowTabOrderStartsAtTheList) {
+    QTest::mouseClick(program->controlWindow().widget("Command1"), Qt::LeftButton);
+    expectTabOrder(program->testWindow(), {"Combo1", "Tin(0)", "Tin(1)", "Tinbin(2)", "Tinbin(0)", "Tout", "ToutBin",
+                                           "CommandCalc", "CommandEnd", "Tn", "Tinbin(1)", "Tin(2)"});
 }
 
 TEST_F(WidgetTest, TestButtonShowsTestWindowWithUnselectedList) {
