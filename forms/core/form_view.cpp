@@ -153,6 +153,12 @@ void FormView::typed(Item& item, const QString& text) {
 }
 
 bool FormView::eventFilter(QObject* watched, QEvent* event) {
+    // The release that ends a double-click is not a second click.
+    if (event->type() == QEvent::MouseButtonDblClick) double_clicked_ = watched;
+    if (event->type() == QEvent::MouseButtonRelease && double_clicked_ == watched) {
+        double_clicked_ = nullptr;
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         auto* w = static_cast<QWidget*>(watched);

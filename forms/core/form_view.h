@@ -55,6 +55,7 @@ private:
     Form& form_;
     std::vector<Item> items_;
     std::uint64_t shown_changes_ = ~std::uint64_t{0};
+    QObject* double_clicked_ = nullptr;
 };
 
 }  // namespace talvoren::forms

@@ -81,6 +81,23 @@ TEST_F(WidgetTest, ClickOnAutoFieldToggles) {
     EXPECT_EQ(state.AutoFlag, 1);
 }
 
+// A double-click is one click and a double-click, not two clicks: it must
+// not flip a toggle there and straight back.
+TEST_F(WidgetTest, DoubleClickOnAutoFieldTogglesOnce) {
+    QWidget* w = field("Tauto");
+    const QPoint at = w->rect().center();
+    QTest::mousePress(w, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, at);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &dbl);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, at);
+    EXPECT_EQ(field("Tauto")->text(), "Yes");
+    EXPECT_EQ(state.AutoFlag, 1);
+    QTest::mouseClick(w, Qt::LeftButton, {}, at);
+    EXPECT_EQ(field("Tauto")->text(), "No");
+}
+
 TEST_F(WidgetTest, HexLimitBackgroundFollowsModel) {
     QLineEdit* limit = field("THLimit");
     limit->selectAll();
