@@ -25,7 +25,9 @@ struct RunState {
     std::string NonceText;
     double HashNumber = 0;
     double MinNumber = 0;
-    std::int32_t Limit = 0;
+    // Wide enough for every limit the hex-word field can express, 0 to
+    // ffffffff; values beyond are clamped at the start of a run.
+    std::int64_t Limit = 0;
     std::int16_t LowLimit = 0;
     double MaxWord = 4294967295.0;
 

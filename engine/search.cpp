@@ -19,12 +19,12 @@ std::string Plain(double value) {
     return first == std::string::npos ? std::string() : t.substr(first);
 }
 
-// The leading number of a field, rounded half to even and held to the range
-// of Int: a value outside it is clamped (never cast out of range) and reported.
+// The leading number of a field, rounded half to even and held to lo..hi: a
+// value outside is clamped (never cast out of range) and reported.
 template <class Int>
-Int ReadWholeNumber(const std::string& text, const char* what, Host& host) {
-    constexpr double lo = static_cast<double>(std::numeric_limits<Int>::min());
-    constexpr double hi = static_cast<double>(std::numeric_limits<Int>::max());
+Int ReadWholeNumber(const std::string& text, const char* what, Host& host,
+                    double lo = static_cast<double>(std::numeric_limits<Int>::min()),
+                    double hi = static_cast<double>(std::numeric_limits<Int>::max())) {
     const double rounded = std::nearbyint(LeadingNumber(text));
     double used = rounded;
     if (std::isnan(rounded)) used = 0;
@@ -41,7 +41,11 @@ Int ReadWholeNumber(const std::string& text, const char* what, Host& host) {
 
 void Main(RunState& s, ControlPort& control, ResultPort& results, Host& host) {
     s.DataFileName = kDataFileName;
-    s.Limit = ReadWholeNumber<std::int32_t>(control.text(Field::Tlimit), "limit", host);
+    // Every limit of a hex word counts, ffffffff included; negative limits
+    // keep the old 32-bit bound.
+    s.Limit = ReadWholeNumber<std::int64_t>(control.text(Field::Tlimit), "limit", host,
+                                            static_cast<double>(std::numeric_limits<std::int32_t>::min()),
+                                            4294967295.0);
     // Kept with the run for display only: a block whose Ratio is below it
     // does not end an automatic run (a whole-number low limit would end every
     // run at once or never).

@@ -278,7 +278,7 @@ struct RangeRow {
     const char* name;
     const char* limit_field;
     const char* low_field;
-    std::int32_t limit;
+    std::int64_t limit;
     std::int16_t low;
     std::size_t reports;
 };
@@ -303,19 +303,20 @@ INSTANTIATE_TEST_SUITE_P(
     Fields, LimitRanges,
     ::testing::Values(RangeRow{"HalvesGoToEven", "2.5", "3.5", 2, 4, 0},
                       RangeRow{"LowLimitFraction", "1048576", "2.44140625056843E-04", 1048576, 0, 0},
-                      RangeRow{"LimitAboveInt32", "3000000000", "0", 2147483647, 0, 1},
+                      RangeRow{"LimitOfTheWholeHexRangeIsKept", "4294967295", "0", 4294967295, 0, 0},
+                      RangeRow{"LimitAboveHexWordRange", "5000000000", "0", 4294967295, 0, 1},
                       RangeRow{"LimitHugeNegative", "-1e300", "0", -2147483647 - 1, 0, 1},
-                      RangeRow{"LimitBeyondDoubleRange", "1e999", "0", 2147483647, 0, 1},
+                      RangeRow{"LimitBeyondDoubleRange", "1e999", "0", 4294967295, 0, 1},
                       RangeRow{"LowLimitAboveInt16", "0", "40000", 0, 32767, 1},
-                      RangeRow{"BothOutOfRange", "2147483647.5", "-32768.6", 2147483647, -32768, 2}),
+                      RangeRow{"BothOutOfRange", "4294967295.5", "-32768.6", 4294967295, -32768, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Search, LimitReportNamesTheValueAndTheOneUsed) {
-    control.fields[Field::Tlimit] = "3000000000";
+    control.fields[Field::Tlimit] = "5000000000";
     Run();
     ASSERT_EQ(host.reports.size(), 1u);
-    EXPECT_NE(host.reports[0].find("3000000000"), std::string::npos);
-    EXPECT_NE(host.reports[0].find("2147483647"), std::string::npos);
+    EXPECT_NE(host.reports[0].find("5000000000"), std::string::npos);
+    EXPECT_NE(host.reports[0].find("4294967295"), std::string::npos);
 }
 
 TEST_F(Search, UnwritableDataFileIsReportedOncePerEpisodeAndRunGoesOn) {
