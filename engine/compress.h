@@ -71,34 +71,10 @@ struct Sha256Steps {
     using Word = typename Ops::Word;
     Word r1, r2, r3, t, u, w;
 
-    void small_sigma0(const Word& x, Word& out) {
-        Ops::rotr(x, 7, r1);
-        Ops::rotr(x, 18, r2);
-        Ops::shr(x, 3, r3);
-        Ops::xor_(r1, r2, t);
-        Ops::xor_(r3, t, out);
-    }
-    void small_sigma1(const Word& x, Word& out) {
-        Ops::rotr(x, 17, r1);
-        Ops::rotr(x, 19, r2);
-        Ops::shr(x, 10, r3);
-        Ops::xor_(r1, r2, t);
-        Ops::xor_(r3, t, out);
-    }
-    void big_sigma0(const Word& x, Word& out) {
-        Ops::rotr(x, 2, r1);
-        Ops::rotr(x, 13, r2);
-        Ops::rotr(x, 22, r3);
-        Ops::xor_(r1, r2, t);
-        Ops::xor_(r3, t, out);
-    }
-    void big_sigma1(const Word& x, Word& out) {
-        Ops::rotr(x, 6, r1);
-        Ops::rotr(x, 11, r2);
-        Ops::rotr(x, 25, r3);
-        Ops::xor_(r1, r2, t);
-        Ops::xor_(r3, t, out);
-    }
+    void small_sigma0(const Word& x, Word& out) { sigma<true>(x, 7, 18, 3, out); }
+    void small_sigma1(const Word& x, Word& out) { sigma<true>(x, 17, 19, 10, out); }
+    void big_sigma0(const Word& x, Word& out) { sigma<false>(x, 2, 13, 22, out); }
+    void big_sigma1(const Word& x, Word& out) { sigma<false>(x, 6, 11, 25, out); }
     void ch(const Word& x, const Word& y, const Word& z, Word& out) {
         Ops::and_(x, y, r1);
         Ops::not_(x, r2);
@@ -109,6 +85,21 @@ struct Sha256Steps {
         Ops::and_(x, y, r1);
         Ops::and_(x, z, r2);
         Ops::and_(y, z, r3);
+        xor_r1_r2_r3(out);
+    }
+
+private:
+    // Two rotations and a third rotation (big) or shift (small), then the
+    // exclusive ors.
+    template <bool ShiftLast>
+    void sigma(const Word& x, unsigned n1, unsigned n2, unsigned n3, Word& out) {
+        Ops::rotr(x, n1, r1);
+        Ops::rotr(x, n2, r2);
+        if constexpr (ShiftLast) Ops::shr(x, n3, r3);
+        else Ops::rotr(x, n3, r3);
+        xor_r1_r2_r3(out);
+    }
+    void xor_r1_r2_r3(Word& out) {
         Ops::xor_(r1, r2, t);
         Ops::xor_(r3, t, out);
     }
