@@ -119,13 +119,18 @@ std::string NumberText(double value) {
     return t;
 }
 
+std::string PlainNumberText(double value) {
+    std::string t = NumberText(value);
+    if (t.front() == ' ') t.erase(0, 1);
+    return t;
+}
+
 std::string MaskFormat(double value, std::string_view mask) {
     // 1. Sign (zero is not negative).
     const bool neg = value < 0.0;
-    const double copy = neg ? -value : value;
 
     // 2. Magnitude text without the sign position.
-    std::string t = NumberText(copy).substr(1);
+    std::string t = magnitude_text(std::fabs(value));
 
     // 3. Widths: the last point of the mask wins.
     const long long L = static_cast<long long>(mask.size());

@@ -13,6 +13,8 @@ namespace talvoren {
 // ("2.5E+15", "1E-05") for integer parts of 16+ digits and magnitudes below
 // 1E-4, both judged after the rounding. Non-finite values read "inf"/"nan".
 std::string NumberText(double value);
+// NumberText without the blank that stands for a plus sign: "42", "-3.5".
+std::string PlainNumberText(double value);
 // value laid out in mask: head right-aligned before the mask's last point,
 // fraction cut (never rounded) to the positions after it; a wide integer
 // widens the field.

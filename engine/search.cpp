@@ -13,12 +13,6 @@ namespace talvoren {
 
 namespace {
 
-std::string Plain(double value) {
-    std::string t = NumberText(value);
-    const std::size_t first = t.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : t.substr(first);
-}
-
 // The leading number of a field, rounded half to even and held to lo..hi: a
 // value outside is clamped (never cast out of range) and reported.
 template <class Int>
@@ -31,8 +25,9 @@ Int ReadWholeNumber(const std::string& text, const char* what, Host& host,
     else if (rounded > hi) used = hi;
     else if (rounded < lo) used = lo;
     if (used != rounded) {
-        host.report(std::string("The ") + what + " " + Plain(rounded) + " is outside the range " +
-                    Plain(lo) + " to " + Plain(hi) + "; this run uses " + Plain(used) + ".");
+        host.report(std::string("The ") + what + " " + PlainNumberText(rounded) + " is outside the range " +
+                    PlainNumberText(lo) + " to " + PlainNumberText(hi) + "; this run uses " +
+                    PlainNumberText(used) + ".");
     }
     return static_cast<Int>(used);
 }
@@ -107,8 +102,8 @@ void Main(RunState& s, ControlPort& control, ResultPort& results, Host& host) {
             control.setText(Field::TMincnt, NumberText(static_cast<double>(s.MinCount)));
             control.setText(Field::TAvgCycle, MaskFormat(fig.AvgCycle, "###.####"));
             control.setText(Field::TAvgCnt, MaskFormat(fig.AvgBlock, "###.####"));
-            control.setText(Field::TVolume, Plain(s.Volume));
-            control.setText(Field::TAverage, Plain(std::floor(s.AverageVolume)));
+            control.setText(Field::TVolume, PlainNumberText(s.Volume));
+            control.setText(Field::TAverage, PlainNumberText(std::floor(s.AverageVolume)));
 
             RecordBlock(s, fig, field_text, results, host);
         }

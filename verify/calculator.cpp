@@ -8,11 +8,7 @@ namespace talvoren {
 namespace {
 
 // The decimal text the ADD entry shows in place of bit strings.
-std::string PlainDecimal(std::string_view hex) {
-    std::string t = NumberText(HexToDec(hex));
-    const std::size_t first = t.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : t.substr(first);
-}
+std::string PlainDecimal(std::string_view hex) { return PlainNumberText(HexToDec(hex)); }
 
 // One of the SHA-256 sigma functions on a typed word, written with the same
 // primitives and in the same order as the hash engine: rotations (and a shift

@@ -43,7 +43,10 @@ TEST(NumberText, SignPositionDigitsAndForms) {
         {"negative_infinity_named", -std::numeric_limits<double>::infinity(), "-inf"},
         {"nan_named", std::numeric_limits<double>::quiet_NaN(), " nan"},
     };
-    for (const auto& r : rows) EXPECT_EQ(NumberText(r.value), r.text) << r.name;
+    for (const auto& r : rows) {
+        EXPECT_EQ(NumberText(r.value), r.text) << r.name;
+        EXPECT_EQ(PlainNumberText(r.value), r.text[0] == ' ' ? r.text.substr(1) : r.text) << r.name;
+    }
 }
 
 }  // namespace

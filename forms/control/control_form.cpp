@@ -160,7 +160,7 @@ void ControlForm::Form_Load() {
     (*this)["TLowLimit"].setText(MaskFormat(0, kFractionMask));
     s.MaxWord = HexToDec("ffffffff");
     s.Limit = 0;
-    (*this)["Tlimit"].setText(NumberText(s.Limit).substr(1));
+    (*this)["Tlimit"].setText(PlainNumberText(s.Limit));
     std::string hex;
     DecToHex(s.Limit, hex);
     (*this)["THLimit"].setText(hex);
