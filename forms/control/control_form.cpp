@@ -1,5 +1,6 @@
 #include "forms/control/control_form.h"
 
+#include <algorithm>
 #include <array>
 
 #include "display/display.h"
@@ -75,6 +76,13 @@ constexpr const char* kFractionMask = "##.#########";
 
 const char* const kCase2 = "The Times 03/Jan/2009 Chancellor on the brink of second bailout for banks";
 
+// A Yes/No field switched by a click; returns whether it is now Yes.
+bool switch_yes_no(Control& field) {
+    const bool on = field.text() != "Yes";
+    field.setText(on ? "Yes" : "No");
+    return on;
+}
+
 // Nonce from a nonce field: its leading number, or no nonce when empty.
 double nonce_of(const std::string& text) { return text.empty() ? -1 : LeadingNumber(text); }
 
@@ -90,18 +98,17 @@ Finally(F) -> Finally<F>;
 }  // namespace
 
 void NextMesg(std::string& message) {
-    const std::size_t l = message.size() > 10 ? 10 : message.size();
-    std::array<int, 11> slot{};
-    for (std::size_t i = 1; i <= l; ++i) slot[i] = static_cast<unsigned char>(message[i - 1]);
-    for (std::size_t i = l; l > 0;) {
-        if (++slot[i] <= 'z') break;
-        slot[i] = 'A';
-        if (i == 0) break;  // the carry ran out past the first character
-        --i;
+    message.resize(std::min<std::size_t>(message.size(), 10));
+    // Codes are counted as whole numbers, so a byte above 'z' (up to 255)
+    // wraps to 'A' like 'z' does instead of overflowing.
+    for (std::size_t i = message.size(); i-- > 0;) {
+        const int next = static_cast<unsigned char>(message[i]) + 1;
+        if (next <= 'z') {
+            message[i] = static_cast<char>(next);
+            return;
+        }
+        message[i] = 'A';
     }
-    std::string next(l, '\0');
-    for (std::size_t i = 1; i <= l; ++i) next[i - 1] = static_cast<char>(slot[i]);
-    message = std::move(next);
 }
 
 ControlForm::ControlForm(RunState& state, Host& host, Shell& shell)
@@ -236,26 +243,13 @@ void ControlForm::windowClosed(FormId id) {
 }
 
 void ControlForm::Tauto_Click() {
-    Control& f = (*this)["Tauto"];
-    const bool on = f.text() != "Yes";
-    state_.AutoFlag = on ? 1 : 0;
+    state_.AutoFlag = switch_yes_no((*this)["Tauto"]) ? 1 : 0;
     INIT();
-    f.setText(on ? "Yes" : "No");
 }
 
-void ControlForm::Tio_Click() {
-    Control& f = (*this)["Tio"];
-    const bool on = f.text() != "Yes";
-    state_.IoFlag = on ? 1 : 0;
-    f.setText(on ? "Yes" : "No");
-}
+void ControlForm::Tio_Click() { state_.IoFlag = switch_yes_no((*this)["Tio"]) ? 1 : 0; }
 
-void ControlForm::Tcontinue_Click() {
-    Control& f = (*this)["TContinue"];
-    const bool on = f.text() != "Yes";
-    state_.ContinueFlag = on ? 1 : 0;
-    f.setText(on ? "Yes" : "No");
-}
+void ControlForm::Tcontinue_Click() { state_.ContinueFlag = switch_yes_no((*this)["TContinue"]) ? 1 : 0; }
 
 void ControlForm::THLimit_Change() {
     if (state_.Busy == 1) return;

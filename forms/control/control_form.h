@@ -59,7 +59,6 @@ public:
 
 private:
     void showWindow(FormId id);
-    static std::string toggle(Control& field, double& flag_out);
 
     RunState& state_;
     Host& host_;
