@@ -203,19 +203,19 @@ double LeadingNumber(std::string_view text) {
     constexpr long long kExpCap = 1000000000LL;
 
     std::size_t i = 0;
-    auto skip = [&] {
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
+    auto skip = [&](std::size_t& k) {
+        while (k < text.size() && (text[k] == ' ' || text[k] == '\t' || text[k] == '\n')) ++k;
     };
     auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
 
-    skip();
+    skip(i);
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         negative = text[i] == '-';
         ++i;
     }
     bool seen_point = false;
     for (;;) {
-        skip();
+        skip(i);
         if (i >= text.size()) break;
         const char c = text[i];
         if (is_digit(c)) {
@@ -233,13 +233,10 @@ double LeadingNumber(std::string_view text) {
 
     // Exponent: E or e, optional sign, at least one digit; otherwise the
     // number ends before the E.
-    skip();
+    skip(i);
     if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
         std::size_t j = i + 1;
-        auto skip_j = [&] {
-            while (j < text.size() && (text[j] == ' ' || text[j] == '\t' || text[j] == '\n')) ++j;
-        };
-        skip_j();
+        skip(j);
         bool exp_negative = false;
         if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
             exp_negative = text[j] == '-';
@@ -248,7 +245,7 @@ double LeadingNumber(std::string_view text) {
         bool exp_digit = false;
         long long e = 0;
         for (;;) {
-            skip_j();
+            skip(j);
             if (j >= text.size() || !is_digit(text[j])) break;
             exp_digit = true;
             if (e < kExpCap) e = e * 10 + (text[j] - '0');
