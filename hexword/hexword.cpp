@@ -216,12 +216,9 @@ void HexToBin(std::string_view text, std::string& result) {
     std::string out;
     out.reserve(text.size() * 4);
     for (char c : text) {
-        int d = digit_value(c);
         // Values above 15 give 1110, negative ones 0000.
-        if (d > 7) { out.push_back('1'); d -= 8; } else { out.push_back('0'); }
-        if (d > 3) { out.push_back('1'); d -= 4; } else { out.push_back('0'); }
-        if (d > 1) { out.push_back('1'); d -= 2; } else { out.push_back('0'); }
-        out.push_back(d == 1 ? '1' : '0');
+        const Bits b = split(c);
+        for (int i = 4; i >= 1; --i) out.push_back(b.p[i] == 1 ? '1' : '0');
     }
     result = std::move(out);
 }
