@@ -96,11 +96,8 @@ void PaddedHex(std::string_view message, std::string& out) {
     const std::size_t blocks = (message.size() + 9 + 63) / 64;
     out.append(blocks * kBlockDigits - 16 - out.size(), '0');
     // The length as two words, high first; the high word is 0 below 2^32 bits.
-    std::string word;
-    DecToHex(static_cast<double>(bits >> 32), word);
-    out += word;
-    DecToHex(static_cast<double>(bits & 0xffffffffu), word);
-    out += word;
+    out += HexWord::from_value(static_cast<std::uint32_t>(bits >> 32)).text();
+    out += HexWord::from_value(static_cast<std::uint32_t>(bits)).text();
 }
 
 std::string PaddedHex(std::string_view message) {
