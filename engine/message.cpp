@@ -11,25 +11,22 @@ namespace {
 
 constexpr std::size_t kBlockDigits = 128;
 
-// Parsed copies of the text tables, made once after the tables are filled.
+// Parsed copies of the text tables, made on the first hash so that no later
+// hash parses or checks them again.
 struct ParsedTables {
-    bool ready = false;
     std::array<HexWord, 8> H0{};
     std::array<HexWord, 64> K{};
 };
 
 const ParsedTables& LoadedTables() {
-    static ParsedTables parsed;
-    HashTables& tables = Tables();
-    if (tables.K[0].empty()) {
-        GetHK();
-        parsed.ready = false;
-    }
-    if (!parsed.ready) {
-        for (std::size_t i = 0; i < 8; ++i) parsed.H0[i] = HexWordOps::load(tables.H0[i]);
-        for (std::size_t i = 0; i < 64; ++i) parsed.K[i] = HexWordOps::load(tables.K[i]);
-        parsed.ready = true;
-    }
+    static const ParsedTables parsed = [] {
+        HashTables& tables = Tables();
+        if (tables.K[0].empty()) GetHK();
+        ParsedTables p;
+        for (std::size_t i = 0; i < 8; ++i) p.H0[i] = HexWordOps::load(tables.H0[i]);
+        for (std::size_t i = 0; i < 64; ++i) p.K[i] = HexWordOps::load(tables.K[i]);
+        return p;
+    }();
     return parsed;
 }
 
