@@ -11,6 +11,8 @@ namespace {
 constexpr const char* kZeros32 = "00000000000000000000000000000000";
 constexpr const char* kInTip = "Input word: eight hex digits";
 constexpr const char* kBinTip = "The input word as 32 bits (decimal value for ADD)";
+constexpr std::array<const char*, 3> kTin{"Tin(0)", "Tin(1)", "Tin(2)"};
+constexpr std::array<const char*, 3> kTinbin{"Tinbin(0)", "Tinbin(1)", "Tinbin(2)"};
 
 constexpr ControlLayout kLayouts[] = {
     {"CommandCalc", ControlKind::Button, "Calc", 240, 360, 1215, 375, 7, "Apply the selected operation"},
@@ -42,9 +44,9 @@ void TestForm::select(int position) {
 
 void TestForm::Calc() {
     TestFields f;
-    for (int i = 0; i < 3; ++i) {
-        f.Tin[i] = (*this)["Tin(" + std::to_string(i) + ")"].text();
-        f.Tinbin[i] = (*this)["Tinbin(" + std::to_string(i) + ")"].text();
+    for (std::size_t i = 0; i < 3; ++i) {
+        f.Tin[i] = (*this)[kTin[i]].text();
+        f.Tinbin[i] = (*this)[kTinbin[i]].text();
     }
     f.Tout = (*this)["Tout"].text();
     f.ToutBin = (*this)["ToutBin"].text();
@@ -52,7 +54,7 @@ void TestForm::Calc() {
     f.op = selected_;
     CalcOperation(f);
     (*this)["Tout"].setText(f.Tout);
-    for (int i = 0; i < 3; ++i) (*this)["Tinbin(" + std::to_string(i) + ")"].setText(f.Tinbin[i]);
+    for (std::size_t i = 0; i < 3; ++i) (*this)[kTinbin[i]].setText(f.Tinbin[i]);
     (*this)["ToutBin"].setText(f.ToutBin);
 }
 
