@@ -32,6 +32,16 @@ void NextMessage(std::string& message, std::uint64_t nonce) {
     message.append(digits, end);
 }
 
+// The digest bytes as the 64-digit text the engine produces, so that every
+// way pays for the same output.
+void DigestHex(const unsigned char* md, std::size_t n, std::string& digest) {
+    static constexpr char hex[] = "0123456789abcdef";
+    for (std::size_t i = 0; i < n; ++i) {
+        digest[2 * i] = hex[md[i] >> 4];
+        digest[2 * i + 1] = hex[md[i] & 15];
+    }
+}
+
 void HexWordEngine(benchmark::State& st) {
     RunState state;
     std::string message, padded, digest;
@@ -47,17 +57,13 @@ void HexWordEngine(benchmark::State& st) {
 }
 
 void OpenSsl(benchmark::State& st) {
-    static constexpr char hex[] = "0123456789abcdef";
     std::string message, digest(64, '0');
     unsigned char md[SHA256_DIGEST_LENGTH];
     std::uint64_t nonce = 0;
     for (auto _ : st) {
         NextMessage(message, nonce++);
         SHA256(reinterpret_cast<const unsigned char*>(message.data()), message.size(), md);
-        for (std::size_t i = 0; i < sizeof md; ++i) {
-            digest[2 * i] = hex[md[i] >> 4];
-            digest[2 * i + 1] = hex[md[i] & 15];
-        }
+        DigestHex(md, sizeof md, digest);
         benchmark::DoNotOptimize(digest.data());
     }
     st.SetItemsProcessed(st.iterations());
@@ -65,7 +71,6 @@ void OpenSsl(benchmark::State& st) {
 
 // OpenSSL at its fastest: the digest fetched once, one context reused.
 void OpenSslEvpReused(benchmark::State& st) {
-    static constexpr char hex[] = "0123456789abcdef";
     EVP_MD* md_type = EVP_MD_fetch(nullptr, "SHA256", nullptr);
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
     std::string message, digest(64, '0');
@@ -77,10 +82,7 @@ void OpenSslEvpReused(benchmark::State& st) {
         EVP_DigestInit_ex(ctx, md_type, nullptr);
         EVP_DigestUpdate(ctx, message.data(), message.size());
         EVP_DigestFinal_ex(ctx, md, &len);
-        for (unsigned int i = 0; i < len; ++i) {
-            digest[2 * i] = hex[md[i] >> 4];
-            digest[2 * i + 1] = hex[md[i] & 15];
-        }
+        DigestHex(md, len, digest);
         benchmark::DoNotOptimize(digest.data());
     }
     EVP_MD_CTX_free(ctx);
