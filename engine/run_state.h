@@ -12,6 +12,9 @@
 
 namespace talvoren {
 
+// Days of months 1..12 (slot 0 unused), February without leap day.
+inline constexpr std::array<std::int16_t, 13> kMonthDays{0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
 struct RunState {
     // Switches (0 or 1).
     double AutoFlag = 0;
@@ -55,7 +58,7 @@ struct RunState {
     bool DataFileFailing = false;
     // Slots 1..12; start-up fills them again, but a timestamp asked for before
     // that must not see empty months.
-    std::array<std::int16_t, 13> MonthDays{0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    std::array<std::int16_t, 13> MonthDays = kMonthDays;
 };
 
 RunState& State();  // the program's one instance

@@ -162,7 +162,7 @@ void ControlForm::Form_Load() {
     r.top = g.top;
     r.left = g.left + *g.outer_width;
 
-    s.MonthDays = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    s.MonthDays = kMonthDays;
     s.ContinueFlag = 0;
     (*this)["TLowLimit"].setText(MaskFormat(0, kFractionMask));
     s.MaxWord = HexToDec("ffffffff");
