@@ -153,13 +153,11 @@ void FormView::typed(Item& item, const QString& text) {
 }
 
 bool FormView::eventFilter(QObject* watched, QEvent* event) {
-    // The release that ends a double-click is not a second click.
     if (event->type() == QEvent::MouseButtonDblClick) double_clicked_ = watched;
     if (event->type() == QEvent::MouseButtonRelease && double_clicked_ == watched) {
+        // The release that ends a double-click is not a second click.
         double_clicked_ = nullptr;
-        return QWidget::eventFilter(watched, event);
-    }
-    if (event->type() == QEvent::MouseButtonRelease) {
+    } else if (event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         auto* w = static_cast<QWidget*>(watched);
         if (mouse->button() == Qt::LeftButton && w->rect().contains(mouse->position().toPoint())) {
