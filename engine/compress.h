@@ -138,12 +138,15 @@ void CompressBlock(std::string_view block, const std::array<typename Ops::Word, 
         Word& f = v[5];
         Word& g = v[6];
         Word& h = v[7];
+        // T1 = h + S1 + ch + K(i) + W(i), four additions as always, but the
+        // terms known at the start of the round are summed first: the sum
+        // modulo 2^32 is the same, and the chain through e is one step shorter.
+        Ops::add(h, K[i], st.t);
+        Ops::add(st.t, W[i], st.u);
         st.big_sigma1(e, S1);
         st.ch(e, f, g, ch);
-        Ops::add(h, S1, st.t);
-        Ops::add(ch, K[i], st.u);
-        Ops::add(st.t, st.u, st.w);
-        Ops::add(st.w, W[i], T1);
+        Ops::add(ch, st.u, st.w);
+        Ops::add(st.w, S1, T1);
         st.big_sigma0(a, S0);
         st.maj(a, b, c, maj);
         Ops::add(S0, maj, T2);
