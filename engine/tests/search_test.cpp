@@ -1,3 +1,4 @@
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -343,13 +344,30 @@ TEST_F(Search, UnwritableDataFileIsReportedOncePerEpisodeAndRunGoesOn) {
 }
 
 TEST_F(Search, ReadOnlyDirectoryIsReported) {
-    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-    if (::access(dir_.c_str(), W_OK) == 0) GTEST_SKIP() << "this user can write a read-only directory";
+    using fs::perms;
+    fs::permissions(dir_, perms::owner_read | perms::owner_exec | perms::group_read | perms::group_exec |
+                              perms::others_read | perms::others_exec);
     state.IoFlag = 1;
-    Run();
-    EXPECT_EQ(results.records.size(), 1u);
-    ASSERT_EQ(host.reports.size(), 1u);
-    EXPECT_NE(host.reports[0].find("Permission denied"), std::string::npos);
+    const auto reported = [this] {
+        Run();
+        return results.records.size() == 1 && host.reports.size() == 1 &&
+               host.reports[0].find("Permission denied") != std::string::npos;
+    };
+    if (::access(dir_.c_str(), W_OK) != 0) {
+        EXPECT_TRUE(reported()) << (host.reports.empty() ? "no report" : host.reports[0]);
+        return;
+    }
+    if (::geteuid() != 0) GTEST_SKIP() << "this user can write a read-only directory";
+    // Root writes anywhere: the run goes on in a child as an unprivileged user.
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+        ::_exit(dropped && reported() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(Search, LongMessageNeedsMoreThanThreeBlocks) {
