@@ -29,6 +29,10 @@ FormView::FormView(Form& form, QWidget* parent) : QWidget(parent, Qt::Window), f
     dialog.setFamilies({QStringLiteral("Arial"), dialog.family()});
     dialog.setPointSizeF(std::min(dialog.pointSizeF(), 8.0));
     setFont(dialog);
+    // Digits line up in the fixed-width font; at the dialog's size a 64-digit
+    // digest or a 32-digit bit string fits its designed width.
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPointSizeF(std::min(fixed.pointSizeF(), 8.0));
     resize(px(form.geometry().client_width), px(form.geometry().client_height));
     for (Control& c : form.controls()) {
         const ControlLayout& layout = c.layout();
@@ -64,7 +68,7 @@ FormView::FormView(Form& form, QWidget* parent) : QWidget(parent, Qt::Window), f
         w->setObjectName(QString::fromLatin1(layout.name));
         w->setGeometry(px(layout.left), px(layout.top), px(layout.width), px(layout.height));
         if (*layout.tooltip) w->setToolTip(QString::fromLatin1(layout.tooltip));
-        if (layout.fixed_font) w->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        if (layout.fixed_font) w->setFont(fixed);
         items_.push_back({&c, w});
     }
     // A caption label explains the field it stands before.
