@@ -38,6 +38,10 @@ TEST(HexWord, FormatsAndReadsBackEveryNibble) {
         ASSERT_EQ(detail::format_digits_bmi2(v), digits);
         ASSERT_EQ(detail::parse_digits_bmi2(digits), v);
 #endif
+#if defined(TALVOREN_HEXWORD_VBMI)
+        ASSERT_EQ(HexWord::from_lanes(_mm_cvtsi32_si128(static_cast<int>(v))).text(), expect);
+        ASSERT_EQ(static_cast<std::uint32_t>(_mm_cvtsi128_si32(w.lanes())), v);
+#endif
     }
 }
 
