@@ -91,6 +91,18 @@ class HexWord {
 public:
     constexpr HexWord() : digits_{'0', '0', '0', '0', '0', '0', '0', '0'} {}
 
+    // A word written in the source; anything but eight lowercase hex digits
+    // fails to compile.
+    static consteval HexWord literal(const char (&text)[9]) {
+        HexWord w;
+        for (std::size_t i = 0; i < 8; ++i) {
+            const char c = text[i];
+            if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) throw "not a lowercase hex digit";
+            w.digits_[i] = c;
+        }
+        return w;
+    }
+
     static HexWord from_value(std::uint32_t v) {
         const std::uint64_t x = detail::format_digits(v);
         HexWord w;
@@ -250,15 +262,41 @@ inline void ADDS(const HexWord& x, const HexWord& y, HexWord& out) {
 #endif
 
 // ---- Constant tables --------------------------------------------------------
-// H0 slots 0-7 and K slots 0-63; every slot empty until GetHK fills them.
+// The SHA-256 constants, once: the initial hash value (square roots of the
+// first eight primes) and the round constants (cube roots of the first 64).
+inline constexpr std::array<HexWord, 8> kInitialHash{
+    HexWord::literal("6a09e667"), HexWord::literal("bb67ae85"), HexWord::literal("3c6ef372"),
+    HexWord::literal("a54ff53a"), HexWord::literal("510e527f"), HexWord::literal("9b05688c"),
+    HexWord::literal("1f83d9ab"), HexWord::literal("5be0cd19")};
+inline constexpr std::array<HexWord, 64> kRoundConstants{
+    HexWord::literal("428a2f98"), HexWord::literal("71374491"), HexWord::literal("b5c0fbcf"), HexWord::literal("e9b5dba5"),
+    HexWord::literal("3956c25b"), HexWord::literal("59f111f1"), HexWord::literal("923f82a4"), HexWord::literal("ab1c5ed5"),
+    HexWord::literal("d807aa98"), HexWord::literal("12835b01"), HexWord::literal("243185be"), HexWord::literal("550c7dc3"),
+    HexWord::literal("72be5d74"), HexWord::literal("80deb1fe"), HexWord::literal("9bdc06a7"), HexWord::literal("c19bf174"),
+    HexWord::literal("e49b69c1"), HexWord::literal("efbe4786"), HexWord::literal("0fc19dc6"), HexWord::literal("240ca1cc"),
+    HexWord::literal("2de92c6f"), HexWord::literal("4a7484aa"), HexWord::literal("5cb0a9dc"), HexWord::literal("76f988da"),
+    HexWord::literal("983e5152"), HexWord::literal("a831c66d"), HexWord::literal("b00327c8"), HexWord::literal("bf597fc7"),
+    HexWord::literal("c6e00bf3"), HexWord::literal("d5a79147"), HexWord::literal("06ca6351"), HexWord::literal("14292967"),
+    HexWord::literal("27b70a85"), HexWord::literal("2e1b2138"), HexWord::literal("4d2c6dfc"), HexWord::literal("53380d13"),
+    HexWord::literal("650a7354"), HexWord::literal("766a0abb"), HexWord::literal("81c2c92e"), HexWord::literal("92722c85"),
+    HexWord::literal("a2bfe8a1"), HexWord::literal("a81a664b"), HexWord::literal("c24b8b70"), HexWord::literal("c76c51a3"),
+    HexWord::literal("d192e819"), HexWord::literal("d6990624"), HexWord::literal("f40e3585"), HexWord::literal("106aa070"),
+    HexWord::literal("19a4c116"), HexWord::literal("1e376c08"), HexWord::literal("2748774c"), HexWord::literal("34b0bcb5"),
+    HexWord::literal("391c0cb3"), HexWord::literal("4ed8aa4a"), HexWord::literal("5b9cca4f"), HexWord::literal("682e6ff3"),
+    HexWord::literal("748f82ee"), HexWord::literal("78a5636f"), HexWord::literal("84c87814"), HexWord::literal("8cc70208"),
+    HexWord::literal("90befffa"), HexWord::literal("a4506ceb"), HexWord::literal("bef9a3f7"), HexWord::literal("c67178f2")};
+
+// The same constants as text in numbered slots (H0 0-7, K 0-63), for code
+// that works on the string API; every slot is empty until GetHK fills it.
 struct HashTables {
     std::array<std::string, 9> H0;
     std::array<std::string, 65> K;
 };
 HashTables& Tables();  // the program's one instance
+// H0 slot from the square root of a prime, computed rather than copied.
 void GetH(double prime, std::string& result);
-void GetK();
-void GetHK();
+void GetK(HashTables& tables = Tables());
+void GetHK(HashTables& tables = Tables());
 
 // ---- The exact general path, without the hex-word fast dispatch --------------
 namespace general {

@@ -20,14 +20,14 @@ std::string cube_root_constant(int prime) {
     return HexWord::from_value(static_cast<std::uint32_t>(std::floor(f * 4294967296.0L))).str();
 }
 
-// Kept in one test: the tables are filled once per process, so the empty
-// state can only be seen before the first fill.
+// A table of its own, so the result does not depend on which test filled
+// the program's tables first.
 TEST(Tables, EmptyUntilFilledThenPublishedValues) {
-    HashTables& t = Tables();
+    HashTables t;
     EXPECT_EQ(t.K[0], "");
     EXPECT_EQ(t.H0[0], "");
 
-    GetHK();
+    GetHK(t);
 
     for (int i = 0; i < 8; ++i) EXPECT_EQ(t.H0[static_cast<std::size_t>(i)], kInitial[i]) << i;
     EXPECT_EQ(t.H0[8], "");
@@ -43,6 +43,8 @@ TEST(Tables, EmptyUntilFilledThenPublishedValues) {
     EXPECT_EQ(t.K[0], "428a2f98");
     EXPECT_EQ(t.K[63], "c67178f2");
     EXPECT_EQ(t.K[64], "");
+    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(t.H0[i], kInitialHash[i].text()) << i;
+    for (std::size_t i = 0; i < 64; ++i) EXPECT_EQ(t.K[i], kRoundConstants[i].text()) << i;
 }
 
 TEST(Tables, RefillLeavesValuesUnchanged) {
