@@ -3,7 +3,7 @@
 
 #include <QApplication>
 
-#include "forms/control/program.h"
+#include "app/program.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

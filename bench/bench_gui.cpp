@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/search.h"
-#include "forms/control/program.h"
+#include "app/program.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/message.h"
-#include "verify/sha256_reference.h"
+#include "testing/sha256_reference.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/message.h"
-#include "verify/sha256_reference.h"
+#include "testing/sha256_reference.h"
 
 namespace talvoren {
 namespace {

@@ -20,7 +20,8 @@
 #include "engine/message.h"
 #include "engine/record.h"
 #include "engine/search.h"
-#include "verify/sha256_reference.h"
+#include "testing/scripted_host.h"
+#include "testing/sha256_reference.h"
 
 namespace talvoren {
 namespace {
@@ -43,17 +44,12 @@ struct FakeResults : ResultPort {
 };
 
 // A fixed clock and date that the script moves during yields.
-struct ScriptedHost : Host {
-    double now = 3600.25;
-    sys_days date = 2024y / January / 31;
-    int yields = 0;
-    std::function<void(int)> on_yield = [](int) {};
-    std::vector<std::string> reports;
-
-    double secondsSinceMidnight() override { return now; }
-    sys_days today() override { return date; }
-    void yield() override { on_yield(++yields); }
-    void report(std::string_view message) override { reports.emplace_back(message); }
+struct ScriptedHost : testing::ScriptedHost {
+    ScriptedHost() {
+        clock = 3600.25;
+        day = 2024y / January / 31;
+        on_yield = [](int) {};
+    }
 };
 
 std::string ReadFile(const fs::path& path) {
@@ -132,7 +128,7 @@ TEST_F(Search, FirstCalcWithAutoOffHashesOnceAndIsTheFirstBlock) {
     EXPECT_EQ(Field_(Field::TAverage), "3128432319");
     EXPECT_EQ(results.records, std::vector<std::string>{kRecord1});
     EXPECT_EQ(state.StartTime, 3600.25);
-    EXPECT_EQ(state.StartDay, host.date);
+    EXPECT_EQ(state.StartDay, host.day);
     EXPECT_FALSE(fs::exists(DataFile()));  // IO off
     EXPECT_TRUE(host.reports.empty());
 }
@@ -176,7 +172,7 @@ TEST_F(Search, StopAtThirdYieldEndsAfterTheHashInProgressAndFileGetsHeaderOnce) 
     state.AutoFlag = 1;
     state.IoFlag = 1;
     PressStopAtYield(3, [this](int y) {
-        if (y == 1) host.now = 3601.75;
+        if (y == 1) host.clock = 3601.75;
     });
     Run();
     EXPECT_EQ(host.yields, 3);
@@ -192,7 +188,7 @@ TEST_F(Search, StopAtThirdYieldEndsAfterTheHashInProgressAndFileGetsHeaderOnce) 
     // "Calc" again after the stop: the first hash after a stop writes a header.
     state.StopFlag = 0;
     state.AutoFlag = 0;
-    host.now = 3610.25;
+    host.clock = 3610.25;
     Run();
     EXPECT_EQ(Field_(Field::Tcycle), " 1");
     EXPECT_EQ(results.records.back(), kRecord3);
@@ -223,7 +219,7 @@ TEST_F(Search, MinimumBackToZeroStartsANewSequence) {
     PressStopAtYield(2, [this](int y) {
         if (y == 1) {
             state.MinNumber = 0;  // what a message change's reset does
-            host.now = 5000;
+            host.clock = 5000;
         }
     });
     Run();
@@ -250,13 +246,13 @@ class Elapsed : public Search, public ::testing::WithParamInterface<ElapsedRow> 
 
 TEST_P(Elapsed, SecondBlockShowsTrueElapsedSeconds) {
     const ElapsedRow& row = GetParam();
-    host.now = row.start;
-    host.date = row.start_day;
+    host.clock = row.start;
+    host.day = row.start_day;
     state.AutoFlag = 1;
     PressStopAtYield(2, [&](int y) {
         if (y == 1) {
-            host.now = row.later;
-            host.date = row.later_day;
+            host.clock = row.later;
+            host.day = row.later_day;
         }
     });
     Run();

@@ -10,7 +10,7 @@
 #include "engine/run_state.h"
 #include "forms/core/form.h"
 #include "forms/result/result_form.h"
-#include "forms/test/test_form.h"
+#include "forms/word_ops/test_form.h"
 
 namespace talvoren::forms {
 

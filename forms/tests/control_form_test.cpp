@@ -6,7 +6,8 @@
 
 #include "engine/message.h"
 #include "forms/control/control_form.h"
-#include "forms/tests/fakes.h"
+#include "testing/recording_shell.h"
+#include "testing/scripted_host.h"
 
 namespace talvoren::forms {
 namespace {

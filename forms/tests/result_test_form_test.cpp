@@ -5,7 +5,8 @@
 #include <string>
 
 #include "forms/control/control_form.h"
-#include "forms/tests/fakes.h"
+#include "testing/recording_shell.h"
+#include "testing/scripted_host.h"
 
 namespace talvoren::forms {
 namespace {

@@ -1,4 +1,4 @@
-#include "forms/control/program.h"
+#include "app/program.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "forms/test/test_window.h"
+#include "forms/word_ops/test_window.h"
 
 #include <QComboBox>
 

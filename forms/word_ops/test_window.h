@@ -1,6 +1,6 @@
 #pragma once
 #include "forms/core/form_view.h"
-#include "forms/test/test_form.h"
+#include "forms/word_ops/test_form.h"
 
 namespace talvoren::forms {
 

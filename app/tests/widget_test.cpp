@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "engine/message.h"
-#include "forms/control/program.h"
+#include "app/program.h"
 
 namespace talvoren::forms {
 namespace {

@@ -10,7 +10,7 @@
 #include "forms/control/control_window.h"
 #include "forms/core/qt_host.h"
 #include "forms/result/result_window.h"
-#include "forms/test/test_window.h"
+#include "forms/word_ops/test_window.h"
 
 namespace talvoren::forms {
 

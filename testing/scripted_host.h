@@ -1,16 +1,17 @@
 #pragma once
-// A scripted outside world for the form models: the yield runs whatever the
-// test queued, so re-entry during a run is tested without a display.
+// A scripted outside world for the search and the form models: a clock and a
+// date the test sets, and a yield that runs whatever the test queued, so
+// re-entry during a run is tested without a display.
 
 #include <chrono>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/ports.h"
-#include "forms/core/form.h"
 
-namespace talvoren::forms::testing {
+namespace talvoren::testing {
 
 class ScriptedHost : public Host {
 public:
@@ -29,19 +30,4 @@ public:
     std::vector<std::string> reports;
 };
 
-class RecordingShell : public Shell {
-public:
-    void showWindow(FormId id) override { shown.push_back(id); }
-    void quit() override { ++quits; }
-
-    int timesShown(FormId id) const {
-        int n = 0;
-        for (FormId s : shown) n += s == id;
-        return n;
-    }
-
-    std::vector<FormId> shown;
-    int quits = 0;
-};
-
-}  // namespace talvoren::forms::testing
+}  // namespace talvoren::testing

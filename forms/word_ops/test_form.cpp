@@ -1,4 +1,4 @@
-#include "forms/test/test_form.h"
+#include "forms/word_ops/test_form.h"
 
 #include <array>
 #include <string>

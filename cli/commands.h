@@ -1,0 +1,15 @@
+#pragma once
+// The subcommands of talvoren-cli. Each one adds itself to the parser; its
+// callback runs once the whole command line has parsed and leaves the exit
+// status in `status`.
+
+#include <CLI/CLI.hpp>
+
+namespace talvoren::cli {
+
+inline constexpr int kUsageError = 2;
+
+void AddDigest(CLI::App& app, int& status);
+void AddCalc(CLI::App& app, int& status);
+
+}  // namespace talvoren::cli

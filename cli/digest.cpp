@@ -1,0 +1,79 @@
+// digest: the hex-word hash of a text or of standard input, with the words of
+// every round on request.
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "cli/commands.h"
+#include "engine/message.h"
+
+namespace talvoren::cli {
+namespace {
+
+// Prints every schedule and every round exactly as the engine held them. The
+// engine reports a block's schedule once its rounds are done (it builds the
+// two side by side), so the rounds wait here to print after their schedule.
+class PrintTrace : public HashTrace {
+public:
+    void schedule(std::size_t block, const std::array<HexWord, 64>& W) override {
+        std::cout << "block " << block << '\n';
+        for (std::size_t i = 0; i < W.size(); ++i) std::cout << "W(" << i << ") " << W[i].text() << '\n';
+        std::cout << rounds_;
+        rounds_.clear();
+    }
+    void round(std::size_t, int round, const std::array<HexWord, 8>& v) override {
+        static constexpr char names[] = "abcdefgh";
+        rounds_ += "round " + std::to_string(round);
+        for (std::size_t i = 0; i < 8; ++i) {
+            rounds_ += ' ';
+            rounds_ += names[i];
+            rounds_ += '=';
+            rounds_ += v[i].text();
+        }
+        rounds_ += '\n';
+    }
+
+private:
+    std::string rounds_;
+};
+
+bool ReadAll(std::FILE* in, std::string& out) {
+    char buf[1 << 16];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) out.append(buf, n);
+    return !std::ferror(in);
+}
+
+int Digest(const std::string* text, bool trace) {
+    std::string message;
+    if (text) {
+        message = *text;
+    } else if (!ReadAll(stdin, message)) {
+        std::cerr << "talvoren-cli: cannot read standard input\n";
+        return 1;
+    }
+    RunState state;
+    const std::string padded = PaddedHex(message);
+    if (trace) {
+        PrintTrace printer;
+        HashPadded(state, padded, printer);
+    } else {
+        HashPadded(state, padded);
+    }
+    std::cout << DigestText(state) << '\n';
+    return 0;
+}
+
+}  // namespace
+
+void AddDigest(CLI::App& app, int& status) {
+    auto* digest = app.add_subcommand("digest", "Print the SHA-256 digest of TEXT or of all of standard input");
+    auto text = std::make_shared<std::string>();
+    auto trace = std::make_shared<bool>(false);
+    auto* text_opt = digest->add_option("--text", *text, "Hash this text instead of standard input");
+    digest->add_flag("--trace", *trace, "Also print W(0..63) and a..h after every round, per block");
+    digest->callback([&status, text, trace, text_opt] { status = Digest(*text_opt ? text.get() : nullptr, *trace); });
+}
+
+}  // namespace talvoren::cli
