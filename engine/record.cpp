@@ -86,8 +86,8 @@ std::string AppendToFile(const std::string& name, std::string_view bytes) {
     return reason;
 }
 
-void RecordBlock(RunState& s, const BlockFigures& fig, std::string_view message, ResultPort& results,
-                 Host& host) {
+void RecordBlock(RunState& s, const BlockFigures& fig, std::string_view message, const std::string& data_file,
+                 ResultPort& results, Host& host) {
     const std::string line = BlockRecord(s, fig);
     results.addRecord(line);
     if (s.IoFlag != 1) return;
@@ -96,7 +96,7 @@ void RecordBlock(RunState& s, const BlockFigures& fig, std::string_view message,
     if (s.CycleCount == 1) bytes = DataFileHeader(s, message) + "\r\n";
     bytes += line;
     bytes += "\r\n";
-    const std::string reason = AppendToFile(s.DataFileName, bytes);
+    const std::string reason = AppendToFile(data_file, bytes);
     if (reason.empty()) {
         s.DataFileFailing = false;
         return;
@@ -106,7 +106,7 @@ void RecordBlock(RunState& s, const BlockFigures& fig, std::string_view message,
     std::error_code ec;
     const auto dir = std::filesystem::current_path(ec);
     std::string where = ec ? std::string() : " in " + dir.string();
-    host.report("Cannot write the data file " + s.DataFileName + where + ": " + reason +
+    host.report("Cannot write the data file " + data_file + where + ": " + reason +
                 ". The search goes on; the block records stay in the result window.");
 }
 

@@ -30,9 +30,10 @@ std::string DataFileHeader(const RunState& state, std::string_view message);
 std::string AppendToFile(const std::string& name, std::string_view bytes);
 
 // Shows the record in the result lines and, when IoFlag = 1, appends it (with
-// the header line first when CycleCount = 1) to the data file. A file that
-// cannot be written is reported once per run of failures; the search goes on.
+// the header line first when CycleCount = 1) to the data file at data_file. A
+// file that cannot be written is reported once per run of failures; the
+// search goes on.
 void RecordBlock(RunState& state, const BlockFigures& figures, std::string_view message,
-                 ResultPort& results, Host& host);
+                 const std::string& data_file, ResultPort& results, Host& host);
 
 }  // namespace talvoren

@@ -52,7 +52,6 @@ struct RunState {
     std::vector<std::string> MsgBlock;  // slot 0 unused; blocks 1..N of 128 digits
     HexWord a, b, c, d, e, f, g, h;
 
-    std::string DataFileName;
     // A data-file failure has been reported and no write has succeeded since,
     // so the same failure is not reported again on every block.
     bool DataFileFailing = false;

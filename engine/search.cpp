@@ -34,8 +34,7 @@ Int ReadWholeNumber(const std::string& text, const char* what, Host& host,
 
 }  // namespace
 
-void Main(RunState& s, ControlPort& control, ResultPort& results, Host& host) {
-    s.DataFileName = kDataFileName;
+void Main(RunState& s, ControlPort& control, ResultPort& results, Host& host, const std::string& data_file) {
     // Every limit of a hex word counts, ffffffff included; negative limits
     // keep the old 32-bit bound.
     s.Limit = ReadWholeNumber<std::int64_t>(control.text(Field::Tlimit), "limit", host,
@@ -105,7 +104,7 @@ void Main(RunState& s, ControlPort& control, ResultPort& results, Host& host) {
             control.setText(Field::TVolume, PlainNumberText(s.Volume));
             control.setText(Field::TAverage, PlainNumberText(std::floor(s.AverageVolume)));
 
-            RecordBlock(s, fig, field_text, results, host);
+            RecordBlock(s, fig, field_text, data_file, results, host);
         }
 
         s.Nonce += 1;

@@ -3,6 +3,8 @@
 // after another, judge the first digest word, record blocks, yield after every
 // hash, return when a stop was asked for or auto mode is off.
 
+#include <string>
+
 #include "engine/ports.h"
 #include "engine/run_state.h"
 
@@ -10,6 +12,8 @@ namespace talvoren {
 
 inline constexpr const char* kDataFileName = "Talvoren.Data.txt";
 
-void Main(RunState& state, ControlPort& control, ResultPort& results, Host& host);
+// data_file: where "IO" appends the block records.
+void Main(RunState& state, ControlPort& control, ResultPort& results, Host& host,
+          const std::string& data_file = kDataFileName);
 
 }  // namespace talvoren
