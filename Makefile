@@ -1,7 +1,7 @@
 # The two commands of the README: `make run` and `make test`.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test deps
+.PHONY: run test deps package
 
 deps:
 	@bash scripts/install-deps.sh
@@ -15,3 +15,13 @@ test: deps
 	cmake --preset debug
 	cmake --build --preset debug -j $(JOBS)
 	ctest --preset debug -j $(JOBS)
+
+# The Debian package (Install section of the README): a portable release build
+# without -march=native, tests or benchmarks, packed by CPack.
+PACKAGE_DIR ?= build/package
+
+package: deps
+	cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DTALVOREN_NATIVE=OFF \
+	  -DTALVOREN_BUILD_TESTS=OFF -DTALVOREN_BUILD_BENCH=OFF
+	cmake --build $(PACKAGE_DIR) -j $(JOBS)
+	cd $(PACKAGE_DIR) && cpack -G DEB
