@@ -38,7 +38,7 @@ std::string BlockRecord(const RunState& s, const BlockFigures& fig) {
     std::string line = NumberText(static_cast<double>(s.MinCount)) + " " + s.NonceText + " ";
     TabR(line, 19, NumberText(s.HashNumber));
     Tab(line, 22);
-    line += s.HashWord[0].text();
+    line += fig.first_word.text();
     Tab(line, 32);
     MaskAppend(s.LastTime, "######", line);
     line += " ";

@@ -7,12 +7,14 @@
 
 #include "engine/ports.h"
 #include "engine/run_state.h"
+#include "hexword/hexword.h"
 
 namespace talvoren {
 
 // The per-block values of a call of Main that the record shows besides the
 // run state.
 struct BlockFigures {
+    HexWord first_word;  // the block's first digest word
     double dtime = 0;
     double AvgCycle = 0;
     double AvgBlock = 0;
