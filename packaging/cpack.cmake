@@ -26,8 +26,9 @@ program talvoren-cli (digests, round traces, the word calculator).")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(TALVOREN_BUILD_GUI)
   # Qt loads its window-system plugins at run time, so shlibdeps cannot see
-  # them; libqt6gui6 only recommends the package that holds them.
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+  # them; libqt6gui6 only recommends the package that holds them. The windows'
+  # captions fit their fields in an Arial-compatible font.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation2")
 endif()
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion")
 
