@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     int status = 0;
     AddDigest(app, status);
     AddCalc(app, status);
+    AddBlock(app, status);
 
     try {
         app.parse(argc, argv);

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# talvoren-cli block: block 277316 against its known hash and sha256sum, a
+# wrong nonce, the two header forms, and undecodable input.
+set -u
+cli=$1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+header152=020000000000000000000002a7bbd25a417c0374cc55261021e8a9ca74442b01284f0569c91c008c26e50763e9f548bb8b2fc323735f73577effbc55502c51eb4cc7cf2e52be093a1903a30c
+block_hash=0000000000000001b6b9a13b095e96db41c4a928b97ef2d944a9b31b2cc7bdc4
+
+# The value printed after a line's 20-column name.
+value() { grep "^$2 " "$1" | head -n 1 | cut -c21-; }
+sha256_of_hex() { printf '%s' "$1" | xxd -r -p | sha256sum | cut -d' ' -f1; }
+
+"$cli" block > "$tmp/default" 2> "$tmp/default-err"; status=$?
+[ $status -eq 0 ] || fail "default: status $status, want 0"
+[ ! -s "$tmp/default-err" ] || fail "default: wrote to stderr: $(cat "$tmp/default-err")"
+[ "$(tail -n 1 "$tmp/default")" = valid ] || fail "default: last line is not 'valid'"
+[ "$(value "$tmp/default" 'block hash')" = "$block_hash" ] || fail "default: block hash $(value "$tmp/default" 'block hash')"
+[ "$(value "$tmp/default" 'leading zero bits')" = 63 ] || fail "default: leading zero bits"
+[ "$(value "$tmp/default" target)" = 0000000000000003a30c00000000000000000000000000000000000000000000 ] ||
+  fail "default: target $(value "$tmp/default" target)"
+[ "$(value "$tmp/default" nonce)" = 924591752 ] || fail "default: nonce field"
+
+# Both digests against sha256sum of the same bytes.
+bytes=$(value "$tmp/default" 'header bytes')
+first=$(value "$tmp/default" 'first digest')
+[ ${#bytes} -eq 160 ] || fail "header bytes: ${#bytes} digits"
+[ "$first" = "$(sha256_of_hex "$bytes")" ] || fail "first digest differs from sha256sum"
+[ "$(value "$tmp/default" 'second digest')" = "$(sha256_of_hex "$first")" ] || fail "second digest differs from sha256sum"
+
+# The same header typed in, with the nonce apart or as its last eight digits.
+"$cli" block "$header152" --nonce 924591752 > "$tmp/typed"; status=$?
+[ $status -eq 0 ] && cmp -s "$tmp/default" "$tmp/typed" || fail "152 digits + --nonce: status $status or output differs"
+"$cli" block "${header152}371c2688" > "$tmp/joined"; status=$?
+[ $status -eq 0 ] || fail "160 digits: status $status"
+diff <(grep -v '^nonce ' "$tmp/default") <(grep -v '^nonce ' "$tmp/joined") > /dev/null ||
+  fail "160 digits: output differs beyond the nonce's text"
+
+# A wrong nonce hashes but is not valid; the reason names hash and target.
+"$cli" block --nonce 924591753 > "$tmp/wrong" 2> "$tmp/wrong-err"; status=$?
+[ $status -eq 1 ] || fail "wrong nonce: status $status, want 1"
+[ ! -s "$tmp/wrong-err" ] || fail "wrong nonce: wrote to stderr"
+tail -n 1 "$tmp/wrong" | grep -q '^not valid: the block hash [0-9a-f]\{64\} is above the target 0000000000000003a30c0*$' ||
+  fail "wrong nonce: verdict '$(tail -n 1 "$tmp/wrong")'"
+
+# Undecodable input: status 2, one line on stderr, nothing on stdout.
+undecodable() {
+  local want=$1
+  shift
+  "$cli" block "$@" > "$tmp/out" 2> "$tmp/err"; local status=$?
+  [ $status -eq 2 ] || fail "'$*': status $status, want 2"
+  [ "$(wc -l < "$tmp/err")" -eq 1 ] || fail "'$*': stderr is not one line: $(cat "$tmp/err")"
+  grep -q -- "$want" "$tmp/err" || fail "'$*': stderr lacks '$want': $(cat "$tmp/err")"
+  [ ! -s "$tmp/out" ] || fail "'$*': wrote to stdout"
+}
+undecodable 'has 151 characters' "${header152:1}" --nonce 1
+undecodable 'has 3 characters' abc --nonce 1
+undecodable "character 1 ('x') is not a hex digit" "x${header152:1}" --nonce 1
+undecodable 'needs a nonce' "$header152"
+undecodable 'carries its own nonce' "${header152}371c2688" --nonce 1
+undecodable 'is above 4294967295' --nonce 4294967296
+undecodable 'is not a whole number' --nonce=-1
+undecodable 'is not a whole number' --nonce abc
+undecodable 'not expected' "$header152" "$header152"
+
+echo "$failures failures"
+[ $failures -eq 0 ]
