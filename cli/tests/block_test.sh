@@ -14,7 +14,7 @@ block_hash=0000000000000001b6b9a13b095e96db41c4a928b97ef2d944a9b31b2cc7bdc4
 
 # The value printed after a line's 20-column name.
 value() { grep "^$2 " "$1" | head -n 1 | cut -c21-; }
-sha256_of_hex() { printf '%s' "$1" | xxd -r -p | sha256sum | cut -d' ' -f1; }
+sha256_of_hex() { printf "$(printf '%s' "$1" | sed 's/../\\x&/g')" | sha256sum | cut -d' ' -f1; }
 
 "$cli" block > "$tmp/default" 2> "$tmp/default-err"; status=$?
 [ $status -eq 0 ] || fail "default: status $status, want 0"
