@@ -43,14 +43,12 @@ void DigestHex(const unsigned char* md, std::size_t n, std::string& digest) {
 }
 
 void HexWordEngine(benchmark::State& st) {
-    RunState state;
     std::string message, padded, digest;
     std::uint64_t nonce = 0;
     for (auto _ : st) {
         NextMessage(message, nonce++);
         PaddedHex(message, padded);
-        HashPadded(state, padded);
-        digest = DigestText(state);
+        digest = DigestText(HashPadded(padded));
         benchmark::DoNotOptimize(digest.data());
     }
     st.SetItemsProcessed(st.iterations());
@@ -131,10 +129,8 @@ public:
 // The three ways must produce the same text, or the rates mean nothing.
 bool SameDigests() {
     const std::string message = "I am Orvantis0";
-    RunState state;
-    HashPadded(state, PaddedHex(message));
     const std::string openssl = ReferenceSha256Hex(message);
-    return DigestText(state) == openssl && DigestGeneral(PaddedHex(message)) == openssl;
+    return DigestText(HashMessage(message)) == openssl && DigestGeneral(PaddedHex(message)) == openssl;
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ public:
         std::cout << rounds_;
         rounds_.clear();
     }
-    void round(std::size_t, int round, const std::array<HexWord, 8>& v) override {
+    void round(std::size_t, int round, const RoundWords& words) override {
+        const auto& v = words.abcdefgh;
         static constexpr char names[] = "abcdefgh";
         rounds_ += "round " + std::to_string(round);
         for (std::size_t i = 0; i < 8; ++i) {
@@ -53,15 +54,15 @@ int Digest(const std::string* text, bool trace) {
         std::cerr << "talvoren-cli: cannot read standard input\n";
         return 1;
     }
-    RunState state;
     const std::string padded = PaddedHex(message);
+    talvoren::Digest digest;
     if (trace) {
         PrintTrace printer;
-        HashPadded(state, padded, printer);
+        digest = HashPadded(padded, printer);
     } else {
-        HashPadded(state, padded);
+        digest = HashPadded(padded);
     }
-    std::cout << DigestText(state) << '\n';
+    std::cout << DigestText(digest) << '\n';
     return 0;
 }
 

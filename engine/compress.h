@@ -24,111 +24,105 @@ struct HexWordOps {
         if (!w) throw std::invalid_argument("message block holds a digit that is not lowercase hex");
         return *w;
     }
-    static void rotr(const Word& x, unsigned n, Word& out) { RightRotate(x, n, out); }
-    static void shr(const Word& x, unsigned n, Word& out) { RightShift(x, n, out); }
-    static void xor_(const Word& x, const Word& y, Word& out) { XORS(x, y, out); }
-    static void and_(const Word& x, const Word& y, Word& out) { ANDS(x, y, out); }
-    static void not_(const Word& x, Word& out) { NOTS(x, out); }
-    static void add(const Word& x, const Word& y, Word& out) { ADDS(x, y, out); }
-    static std::string_view text(const Word& w) { return w.text(); }
+    static Word rotr(const Word& x, unsigned n) { return RightRotate(x, n); }
+    static Word shr(const Word& x, unsigned n) { return RightShift(x, n); }
+    static Word xor_(const Word& x, const Word& y) { return XORS(x, y); }
+    static Word and_(const Word& x, const Word& y) { return ANDS(x, y); }
+    static Word not_(const Word& x) { return NOTS(x); }
+    static Word add(const Word& x, const Word& y) { return ADDS(x, y); }
 };
 
 // Words as std::string, through the exact general primitives.
 struct GeneralOps {
     using Word = std::string;
     static Word load(std::string_view eight_digits) { return Word(eight_digits); }
-    static void rotr(const Word& x, unsigned n, Word& out) { general::RightRotate(x, n, out); }
-    static void shr(const Word& x, unsigned n, Word& out) { general::RightShift(x, n, out); }
-    static void xor_(const Word& x, const Word& y, Word& out) { general::XORS(x, y, out); }
-    static void and_(const Word& x, const Word& y, Word& out) { general::ANDS(x, y, out); }
-    static void not_(const Word& x, Word& out) { general::NOTS(x, out); }
-    static void add(const Word& x, const Word& y, Word& out) { general::ADDS(x, y, out); }
-    static std::string_view text(const Word& w) { return w; }
+    static Word rotr(const Word& x, unsigned n) { return by_text([&](Word& o) { general::RightRotate(x, n, o); }); }
+    static Word shr(const Word& x, unsigned n) { return by_text([&](Word& o) { general::RightShift(x, n, o); }); }
+    static Word xor_(const Word& x, const Word& y) { return by_text([&](Word& o) { general::XORS(x, y, o); }); }
+    static Word and_(const Word& x, const Word& y) { return by_text([&](Word& o) { general::ANDS(x, y, o); }); }
+    static Word not_(const Word& x) { return by_text([&](Word& o) { general::NOTS(x, o); }); }
+    static Word add(const Word& x, const Word& y) { return by_text([&](Word& o) { general::ADDS(x, y, o); }); }
+
+private:
+    template <class F>
+    static Word by_text(F&& op) {
+        Word out;
+        op(out);
+        return out;
+    }
 };
 
-// A tracer sees the schedule of each block and the working variables after
-// each round. NoTrace compiles away.
+// The words of one round: a..h after it and the terms it computed.
+template <class Word>
+struct RoundWordsOf {
+    std::array<Word, 8> abcdefgh{};
+    Word S1{}, ch{}, T1{}, S0{}, maj{}, T2{};
+};
+
+// A tracer sees the working variables and terms after each round, then the
+// schedule of the block. NoTrace compiles away.
 struct NoTrace {
     template <class Word>
     void schedule(const std::array<Word, 64>&) {}
     template <class Word>
-    void round(int, const std::array<Word, 8>&) {}
+    void round(int, const RoundWordsOf<Word>&) {}
 };
 
-// Words of one hash under a policy: the schedule, a..h (in v) and the state.
+// FIPS 180-4 functions over a word policy, in the order of primitives the
+// test window's calculator uses too.
 template <class Ops>
-struct HashWork {
+struct Sha256Functions {
     using Word = typename Ops::Word;
-    std::array<Word, 64> W{};
-    std::array<Word, 8> v{};  // a, b, c, d, e, f, g, h
-    std::array<Word, 8> HashWord{};
-};
 
-// FIPS 180-4 helpers, each leaving its result in out, in the order of the
-// primitives the engine has always used.
-template <class Ops>
-struct Sha256Steps {
-    using Word = typename Ops::Word;
-    Word r1, r2, r3, t, u, w;
-
-    void small_sigma0(const Word& x, Word& out) { sigma<true>(x, 7, 18, 3, out); }
-    void small_sigma1(const Word& x, Word& out) { sigma<true>(x, 17, 19, 10, out); }
-    void big_sigma0(const Word& x, Word& out) { sigma<false>(x, 2, 13, 22, out); }
-    void big_sigma1(const Word& x, Word& out) { sigma<false>(x, 6, 11, 25, out); }
-    void ch(const Word& x, const Word& y, const Word& z, Word& out) {
-        Ops::and_(x, y, r1);
-        Ops::not_(x, r2);
-        Ops::and_(r2, z, r3);
-        Ops::xor_(r1, r3, out);
+    static Word sigma(const Word& x, const SigmaCounts& n) {
+        const Word r1 = Ops::rotr(x, n.first);
+        const Word r2 = Ops::rotr(x, n.second);
+        const Word r3 = n.third_is_shift ? Ops::shr(x, n.third) : Ops::rotr(x, n.third);
+        const Word t = Ops::xor_(r1, r2);
+        return Ops::xor_(r3, t);
     }
-    void maj(const Word& x, const Word& y, const Word& z, Word& out) {
-        Ops::and_(x, y, r1);
-        Ops::and_(x, z, r2);
-        Ops::and_(y, z, r3);
-        xor_r1_r2_r3(out);
+    static Word small_sigma0(const Word& x) { return sigma(x, kSmallSigma0); }
+    static Word small_sigma1(const Word& x) { return sigma(x, kSmallSigma1); }
+    static Word big_sigma0(const Word& x) { return sigma(x, kBigSigma0); }
+    static Word big_sigma1(const Word& x) { return sigma(x, kBigSigma1); }
+    static Word ch(const Word& x, const Word& y, const Word& z) {
+        const Word xy = Ops::and_(x, y);
+        const Word not_x = Ops::not_(x);
+        const Word not_x_z = Ops::and_(not_x, z);
+        return Ops::xor_(xy, not_x_z);
     }
-
-private:
-    // Two rotations and a third rotation (big) or shift (small), then the
-    // exclusive ors.
-    template <bool ShiftLast>
-    void sigma(const Word& x, unsigned n1, unsigned n2, unsigned n3, Word& out) {
-        Ops::rotr(x, n1, r1);
-        Ops::rotr(x, n2, r2);
-        if constexpr (ShiftLast) Ops::shr(x, n3, r3);
-        else Ops::rotr(x, n3, r3);
-        xor_r1_r2_r3(out);
-    }
-    void xor_r1_r2_r3(Word& out) {
-        Ops::xor_(r1, r2, t);
-        Ops::xor_(r3, t, out);
+    static Word maj(const Word& x, const Word& y, const Word& z) {
+        const Word xy = Ops::and_(x, y);
+        const Word xz = Ops::and_(x, z);
+        const Word yz = Ops::and_(y, z);
+        const Word t = Ops::xor_(xy, xz);
+        return Ops::xor_(yz, t);
     }
 };
 
-// Compresses one block of 128 hex digits into work.HashWord.
+// Compresses one block of 128 hex digits into state (the hash words).
 template <class Ops, class Tracer = NoTrace>
 void CompressBlock(std::string_view block, const std::array<typename Ops::Word, 64>& K,
-                   HashWork<Ops>& work, Tracer&& tracer = {}) {
+                   std::array<typename Ops::Word, 8>& state, Tracer&& tracer = {}) {
     using Word = typename Ops::Word;
-    Sha256Steps<Ops> st;
-    auto& W = work.W;
+    using F = Sha256Functions<Ops>;
+    std::array<Word, 64> W;
     for (std::size_t i = 0; i < 16; ++i) W[i] = Ops::load(block.substr(8 * i, 8));
-    Word s0, s1;
 
-    auto& v = work.v;
-    v = work.HashWord;
-    Word S0, S1, ch, maj, T1, T2;
+    RoundWordsOf<Word> r;
+    auto& v = r.abcdefgh;
+    v = state;
     for (std::size_t i = 0; i < 64; ++i) {
         // The schedule word W(i+16) is computed alongside round i rather than
         // all before the rounds: the two chains are independent, so the
         // processor overlaps them. Every word ends with the same value.
         if (i < 48) {
             const std::size_t k = i + 16;
-            st.small_sigma0(W[k - 15], s0);
-            st.small_sigma1(W[k - 2], s1);
-            Ops::add(W[k - 16], s0, st.t);
-            Ops::add(W[k - 7], s1, st.u);
-            Ops::add(st.t, st.u, W[k]);
+            const Word s0 = F::small_sigma0(W[k - 15]);
+            const Word s1 = F::small_sigma1(W[k - 2]);
+            const Word t = Ops::add(W[k - 16], s0);
+            const Word u = Ops::add(W[k - 7], s1);
+            W[k] = Ops::add(t, u);
         }
         Word& a = v[0];
         Word& b = v[1];
@@ -138,30 +132,30 @@ void CompressBlock(std::string_view block, const std::array<typename Ops::Word, 
         Word& f = v[5];
         Word& g = v[6];
         Word& h = v[7];
-        // T1 = h + S1 + ch + K(i) + W(i), four additions as always, but the
-        // terms known at the start of the round are summed first: the sum
-        // modulo 2^32 is the same, and the chain through e is one step shorter.
-        Ops::add(h, K[i], st.t);
-        Ops::add(st.t, W[i], st.u);
-        st.big_sigma1(e, S1);
-        st.ch(e, f, g, ch);
-        Ops::add(ch, st.u, st.w);
-        Ops::add(st.w, S1, T1);
-        st.big_sigma0(a, S0);
-        st.maj(a, b, c, maj);
-        Ops::add(S0, maj, T2);
+        // T1 = h + S1 + ch + K(i) + W(i), four additions, but the terms known
+        // at the start of the round are summed first: the sum modulo 2^32 is
+        // the same, and the chain through e is one step shorter.
+        const Word hk = Ops::add(h, K[i]);
+        const Word hkw = Ops::add(hk, W[i]);
+        r.S1 = F::big_sigma1(e);
+        r.ch = F::ch(e, f, g);
+        const Word hkwc = Ops::add(r.ch, hkw);
+        r.T1 = Ops::add(hkwc, r.S1);
+        r.S0 = F::big_sigma0(a);
+        r.maj = F::maj(a, b, c);
+        r.T2 = Ops::add(r.S0, r.maj);
         h = g;
         g = f;
         f = e;
-        Ops::add(d, T1, e);
+        e = Ops::add(d, r.T1);
         d = c;
         c = b;
         b = a;
-        Ops::add(T1, T2, a);
-        tracer.round(static_cast<int>(i), v);
+        a = Ops::add(r.T1, r.T2);
+        tracer.round(static_cast<int>(i), r);
     }
     tracer.schedule(W);
-    for (std::size_t j = 0; j < 8; ++j) Ops::add(work.HashWord[j], v[j], work.HashWord[j]);
+    for (std::size_t j = 0; j < 8; ++j) state[j] = Ops::add(state[j], v[j]);
 }
 
 }  // namespace talvoren

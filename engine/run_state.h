@@ -46,12 +46,6 @@ struct RunState {
     std::chrono::sys_days StartDay{};
     std::chrono::sys_days LastDay{};
 
-    // Hash state and working words.
-    std::array<HexWord, 9> HashWord{};
-    std::array<HexWord, 65> W{};
-    std::vector<std::string> MsgBlock;  // slot 0 unused; blocks 1..N of 128 digits
-    HexWord a, b, c, d, e, f, g, h;
-
     // A data-file failure has been reported and no write has succeeded since,
     // so the same failure is not reported again on every block.
     bool DataFileFailing = false;

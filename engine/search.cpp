@@ -1,13 +1,12 @@
 #include "engine/search.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
 
 #include "display/display.h"
-#include "engine/message.h"
-#include "engine/record.h"
 
 namespace talvoren {
 
@@ -32,11 +31,10 @@ Int ReadWholeNumber(const std::string& text, const char* what, Host& host,
     return static_cast<Int>(used);
 }
 
-}  // namespace
-
-void Main(RunState& s, ControlPort& control, ResultPort& results, Host& host, const std::string& data_file) {
-    // Every limit of a hex word counts, ffffffff included; negative limits
-    // keep the old 32-bit bound.
+// The limits are read once, when a run starts.
+void ReadLimits(RunState& s, ControlPort& control, Host& host) {
+    // Every limit a hex word can express counts, ffffffff included; a
+    // negative limit may go down to -2^31.
     s.Limit = ReadWholeNumber<std::int64_t>(control.text(Field::Tlimit), "limit", host,
                                             static_cast<double>(std::numeric_limits<std::int32_t>::min()),
                                             4294967295.0);
@@ -45,70 +43,123 @@ void Main(RunState& s, ControlPort& control, ResultPort& results, Host& host, co
     // run at once or never).
     s.LowLimit = ReadWholeNumber<std::int16_t>(control.text(Field::TLowLimit), "low limit", host);
     s.MaxWord = HexToDec("ffffffff");
+}
 
-    BlockFigures fig;
+// The message the next hash takes: the field's text and the nonce's digits.
+void AppendNonce(RunState& s, std::string& message) {
+    if (s.Nonce == -1) {
+        s.NonceText.clear();
+        return;
+    }
+    s.NonceText = NonceText(s.Nonce);
+    const std::size_t digits = s.NonceText.find_first_not_of(' ');
+    if (digits != std::string::npos) message.append(s.NonceText, digits);
+}
+
+// A nonce beyond the exact range would hash a message that some other nonce
+// hashes too, so the run stops instead: before a typed nonce past the range,
+// and after the last nonce in it.
+bool StopBeyondExactNonces(RunState& s, Host& host) {
+    if (s.Nonce == -1 || s.Nonce <= kLastExactNonce) return false;
+    char digits[400];
+    const auto end = std::to_chars(digits, digits + sizeof digits, s.Nonce, std::chars_format::fixed).ptr;
+    host.report("The nonce " + std::string(digits, end) + " is beyond " + NonceText(kLastExactNonce).substr(1) +
+                ", the largest nonce the search counts exactly. The run stops.");
+    s.StopFlag = 1;
+    return true;
+}
+bool StopAtLastExactNonce(RunState& s, Host& host) {
+    if (s.Nonce == -1 || s.Nonce < kLastExactNonce) return false;
+    host.report("The nonce" + NonceText(s.Nonce) +
+                " is the largest nonce the search counts exactly. The run stops here.");
+    s.StopFlag = 1;
+    return true;
+}
+
+// Writes what a judged hash shows, in the fields' fixed order.
+void ShowJudgement(ControlPort& control, const RunState& s, const Digest& digest, const HashOutcome& o) {
+    control.setText(Field::TNumber, NumberText(s.HashNumber));
+    if (!o.block) return;
+    if (!o.first_block) control.setText(Field::TNonce1, s.NonceText);
+    control.setText(Field::Tcycle, NumberText(s.CycleCount));
+    control.setText(Field::TMin, NumberText(s.HashNumber));
+    control.setText(Field::TMin1, digest[0].text());
+    control.setText(Field::TDtime, MaskFormat(o.figures.dtime, "######.##"));
+    control.setText(Field::TMincnt, NumberText(static_cast<double>(s.MinCount)));
+    control.setText(Field::TAvgCycle, MaskFormat(o.figures.AvgCycle, "###.####"));
+    control.setText(Field::TAvgCnt, MaskFormat(o.figures.AvgBlock, "###.####"));
+    control.setText(Field::TVolume, PlainNumberText(s.Volume));
+    control.setText(Field::TAverage, PlainNumberText(std::floor(s.AverageVolume)));
+}
+
+}  // namespace
+
+std::string NonceText(double nonce) {
+    if (nonce >= 1e15 && nonce <= kLastExactNonce && nonce == std::floor(nonce)) {
+        char digits[24] = {' '};
+        const auto end = std::to_chars(digits + 1, digits + sizeof digits, static_cast<std::uint64_t>(nonce)).ptr;
+        return std::string(digits, end);
+    }
+    return NumberText(nonce);
+}
+
+HashOutcome JudgeHash(RunState& s, const Digest& digest, Host& host) {
+    HashOutcome o;
+    s.HashNumber = HexToDec(digest[0].text());
+    s.CycleCount += 1;
+    if (!(s.MinNumber == 0 || s.HashNumber < s.MinNumber)) return o;
+
+    o.block = true;
+    BlockFigures& fig = o.figures;
+    fig.first_word = digest[0];
+    if (s.MinNumber == 0) {
+        o.first_block = true;
+        s.BlockCount = 1;
+        s.StartTime = host.secondsSinceMidnight();
+        s.StartDay = host.today();
+        s.MinNumber = s.HashNumber;
+        s.Volume = s.HashNumber;
+        s.AverageVolume = s.HashNumber;
+    } else {
+        s.BlockCount += 1;
+        s.LastTime = host.secondsSinceMidnight();
+        s.LastDay = host.today();
+        const double days = static_cast<double>((s.LastDay - s.StartDay).count());
+        fig.dtime = (s.LastTime - s.StartTime) + 86400 * days;
+        fig.AvgCycle = fig.dtime / s.CycleCount;
+        fig.AvgBlock = fig.dtime / s.BlockCount;
+        s.Volume = s.CycleCount * s.HashNumber;
+        s.AverageVolume = (s.AverageVolume * (s.BlockCount - 1) + s.Volume) / s.BlockCount;
+    }
+    fig.Ratio = s.HashNumber / s.MaxWord;
+    if (s.HashNumber < s.MinNumber) s.MinNumber = s.HashNumber;
+    if (s.MinNumber < s.Limit) s.MinNumber = s.Limit;
+    s.MinCount += 1;
+    return o;
+}
+
+void Main(RunState& s, ControlPort& control, ResultPort& results, Host& host, const std::string& data_file) {
+    ReadLimits(s, control, host);
+
     std::string message, padded;
     for (;;) {
-        // Message and nonce.
+        if (StopBeyondExactNonces(s, host)) return;
         message = control.text(Field::TMsg);
         const std::string field_text = message;
-        if (s.Nonce == -1) {
-            s.NonceText.clear();
-        } else {
-            s.NonceText = NumberText(s.Nonce);
-            const std::size_t digits = s.NonceText.find_first_not_of(' ');
-            if (digits != std::string::npos) message.append(s.NonceText, digits);
-            control.setText(Field::TNonce, s.NonceText);
-        }
+        AppendNonce(s, message);
+        if (s.Nonce != -1) control.setText(Field::TNonce, s.NonceText);
         PaddedHex(message, padded);
         control.setText(Field::TMsg1, padded);
 
-        HashPadded(s, padded);
-        s.HashNumber = HexToDec(s.HashWord[0].text());
-        control.setText(Field::TNumber, NumberText(s.HashNumber));
-        s.CycleCount += 1;
+        const Digest digest = HashPadded(padded);
+        const HashOutcome outcome = JudgeHash(s, digest, host);
+        ShowJudgement(control, s, digest, outcome);
+        if (outcome.block) RecordBlock(s, outcome.figures, field_text, data_file, results, host);
 
-        if (s.MinNumber == 0 || s.HashNumber < s.MinNumber) {
-            if (s.MinNumber == 0) {
-                fig = BlockFigures{};
-                s.BlockCount = 1;
-                s.StartTime = host.secondsSinceMidnight();
-                s.StartDay = host.today();
-                s.MinNumber = s.HashNumber;
-                s.Volume = s.HashNumber;
-                s.AverageVolume = s.HashNumber;
-            } else {
-                s.BlockCount += 1;
-                s.LastTime = host.secondsSinceMidnight();
-                s.LastDay = host.today();
-                control.setText(Field::TNonce1, s.NonceText);
-                const double days = static_cast<double>((s.LastDay - s.StartDay).count());
-                fig.dtime = (s.LastTime - s.StartTime) + 86400 * days;
-                fig.AvgCycle = fig.dtime / s.CycleCount;
-                fig.AvgBlock = fig.dtime / s.BlockCount;
-                s.Volume = s.CycleCount * s.HashNumber;
-                s.AverageVolume = (s.AverageVolume * (s.BlockCount - 1) + s.Volume) / s.BlockCount;
-            }
-            fig.Ratio = s.HashNumber / s.MaxWord;
-            if (s.HashNumber < s.MinNumber) s.MinNumber = s.HashNumber;
-            if (s.MinNumber < s.Limit) s.MinNumber = s.Limit;
-
-            control.setText(Field::Tcycle, NumberText(s.CycleCount));
-            control.setText(Field::TMin, NumberText(s.HashNumber));
-            s.MinCount += 1;
-            control.setText(Field::TMin1, s.HashWord[0].text());
-            control.setText(Field::TDtime, MaskFormat(fig.dtime, "######.##"));
-            control.setText(Field::TMincnt, NumberText(static_cast<double>(s.MinCount)));
-            control.setText(Field::TAvgCycle, MaskFormat(fig.AvgCycle, "###.####"));
-            control.setText(Field::TAvgCnt, MaskFormat(fig.AvgBlock, "###.####"));
-            control.setText(Field::TVolume, PlainNumberText(s.Volume));
-            control.setText(Field::TAverage, PlainNumberText(std::floor(s.AverageVolume)));
-
-            RecordBlock(s, fig, field_text, data_file, results, host);
-        }
-
-        s.Nonce += 1;
-        control.setText(Field::THash, DigestText(s));
+        const bool last = StopAtLastExactNonce(s, host);
+        if (!last) s.Nonce += 1;
+        control.setText(Field::THash, DigestText(digest));
+        if (last) return;
         host.yield();
         if (s.StopFlag == 1 || s.AutoFlag == 0) return;
     }

@@ -2,15 +2,39 @@
 // One run of the nonce search: hash the control form's message with one nonce
 // after another, judge the first digest word, record blocks, yield after every
 // hash, return when a stop was asked for or auto mode is off.
+//
+// The run is split in two: JudgeHash works on numbers only (the run's
+// statistics and what one digest did to them); Main around it reads and writes
+// the control form's fields and the block records.
 
 #include <string>
 
+#include "engine/message.h"
 #include "engine/ports.h"
+#include "engine/record.h"
 #include "engine/run_state.h"
 
 namespace talvoren {
 
 inline constexpr const char* kDataFileName = "Talvoren.Data.txt";
+
+// The largest nonce the search counts exactly (2^53): past it, adding one
+// would give the same nonce again.
+inline constexpr double kLastExactNonce = 9007199254740992.0;
+
+// What one hash did to the run.
+struct HashOutcome {
+    bool block = false;        // a new minimum (or the first hash of a sequence)
+    bool first_block = false;  // the block that starts a sequence
+    BlockFigures figures;      // the block's figures, when block
+};
+
+// Counts the hash and, when it is a block, updates the run's statistics.
+HashOutcome JudgeHash(RunState& state, const Digest& digest, Host& host);
+
+// " " and the nonce's decimal digits, exact for every whole nonce up to
+// kLastExactNonce; the number's usual text otherwise.
+std::string NonceText(double nonce);
 
 // data_file: where "IO" appends the block records.
 void Main(RunState& state, ControlPort& control, ResultPort& results, Host& host,

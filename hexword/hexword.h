@@ -218,48 +218,60 @@ void RightShift(std::string_view word, double count, std::string& result);
 void ADDS(std::string_view in1, std::string_view in2, std::string& result);
 
 // ---- The same operations on HexWord, for the hash engine ---------------------
+// Each reads its operands' digits and returns the result as digits.
 #if defined(TALVOREN_HEXWORD_VBMI)
-inline void XORS(const HexWord& x, const HexWord& y, HexWord& out) {
-    out = HexWord::from_lanes(_mm_xor_si128(x.lanes(), y.lanes()));
+inline HexWord XORS(const HexWord& x, const HexWord& y) {
+    return HexWord::from_lanes(_mm_xor_si128(x.lanes(), y.lanes()));
 }
-inline void ANDS(const HexWord& x, const HexWord& y, HexWord& out) {
-    out = HexWord::from_lanes(_mm_and_si128(x.lanes(), y.lanes()));
+inline HexWord ANDS(const HexWord& x, const HexWord& y) {
+    return HexWord::from_lanes(_mm_and_si128(x.lanes(), y.lanes()));
 }
-inline void NOTS(const HexWord& x, HexWord& out) {
-    out = HexWord::from_lanes(_mm_xor_si128(x.lanes(), _mm_set1_epi32(-1)));
-}
+inline HexWord NOTS(const HexWord& x) { return HexWord::from_lanes(_mm_xor_si128(x.lanes(), _mm_set1_epi32(-1))); }
 // Counts are whole numbers 0 to 32 here (the engine's fixed counts); 32 turns
 // a word fully round, and shifts of 32 or more leave nothing.
-inline void RightRotate(const HexWord& x, unsigned count, HexWord& out) {
-    out = HexWord::from_lanes(_mm_rorv_epi32(x.lanes(), _mm_set1_epi32(static_cast<int>(count & 31u))));
+inline HexWord RightRotate(const HexWord& x, unsigned count) {
+    return HexWord::from_lanes(_mm_rorv_epi32(x.lanes(), _mm_set1_epi32(static_cast<int>(count & 31u))));
 }
-inline void RightShift(const HexWord& x, unsigned count, HexWord& out) {
-    out = HexWord::from_lanes(_mm_srl_epi32(x.lanes(), _mm_cvtsi32_si128(static_cast<int>(count))));
+inline HexWord RightShift(const HexWord& x, unsigned count) {
+    return HexWord::from_lanes(_mm_srl_epi32(x.lanes(), _mm_cvtsi32_si128(static_cast<int>(count))));
 }
-inline void ADDS(const HexWord& x, const HexWord& y, HexWord& out) {
-    out = HexWord::from_lanes(_mm_add_epi32(x.lanes(), y.lanes()));
+inline HexWord ADDS(const HexWord& x, const HexWord& y) {
+    return HexWord::from_lanes(_mm_add_epi32(x.lanes(), y.lanes()));
 }
 #else
-inline void XORS(const HexWord& x, const HexWord& y, HexWord& out) {
-    out = HexWord::from_value(x.value() ^ y.value());
-}
-inline void ANDS(const HexWord& x, const HexWord& y, HexWord& out) {
-    out = HexWord::from_value(x.value() & y.value());
-}
-inline void NOTS(const HexWord& x, HexWord& out) { out = HexWord::from_value(~x.value()); }
+inline HexWord XORS(const HexWord& x, const HexWord& y) { return HexWord::from_value(x.value() ^ y.value()); }
+inline HexWord ANDS(const HexWord& x, const HexWord& y) { return HexWord::from_value(x.value() & y.value()); }
+inline HexWord NOTS(const HexWord& x) { return HexWord::from_value(~x.value()); }
 // Counts are whole numbers 0 to 32 here (the engine's fixed counts).
-inline void RightRotate(const HexWord& x, unsigned count, HexWord& out) {
+inline HexWord RightRotate(const HexWord& x, unsigned count) {
     const std::uint32_t v = x.value();
     const unsigned n = count & 31u;
-    out = HexWord::from_value(n == 0 ? v : (v >> n) | (v << (32u - n)));
+    return HexWord::from_value(n == 0 ? v : (v >> n) | (v << (32u - n)));
 }
-inline void RightShift(const HexWord& x, unsigned count, HexWord& out) {
-    out = HexWord::from_value(count >= 32 ? 0u : x.value() >> count);
+inline HexWord RightShift(const HexWord& x, unsigned count) {
+    return HexWord::from_value(count >= 32 ? 0u : x.value() >> count);
 }
-inline void ADDS(const HexWord& x, const HexWord& y, HexWord& out) {
-    out = HexWord::from_value(x.value() + y.value());
-}
+inline HexWord ADDS(const HexWord& x, const HexWord& y) { return HexWord::from_value(x.value() + y.value()); }
 #endif
+
+// Output-argument forms, kept while callers move to the value forms above.
+inline void XORS(const HexWord& x, const HexWord& y, HexWord& out) { out = XORS(x, y); }
+inline void ANDS(const HexWord& x, const HexWord& y, HexWord& out) { out = ANDS(x, y); }
+inline void NOTS(const HexWord& x, HexWord& out) { out = NOTS(x); }
+inline void RightRotate(const HexWord& x, unsigned count, HexWord& out) { out = RightRotate(x, count); }
+inline void RightShift(const HexWord& x, unsigned count, HexWord& out) { out = RightShift(x, count); }
+inline void ADDS(const HexWord& x, const HexWord& y, HexWord& out) { out = ADDS(x, y); }
+
+// ---- The SHA-256 sigma functions' counts --------------------------------------
+// Two rotations, then a rotation (the big sigmas) or a shift (the small ones).
+struct SigmaCounts {
+    unsigned first, second, third;
+    bool third_is_shift;
+};
+inline constexpr SigmaCounts kBigSigma0{2, 13, 22, false};
+inline constexpr SigmaCounts kBigSigma1{6, 11, 25, false};
+inline constexpr SigmaCounts kSmallSigma0{7, 18, 3, true};
+inline constexpr SigmaCounts kSmallSigma1{17, 19, 10, true};
 
 // ---- Constant tables --------------------------------------------------------
 // The SHA-256 constants, once: the initial hash value (square roots of the

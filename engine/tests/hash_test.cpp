@@ -19,11 +19,31 @@ std::string Letters(std::size_t n) {
     return s;
 }
 
-std::string EngineDigest(const std::string& message) {
-    RunState state;
-    HashPadded(state, PaddedHex(message));
-    return DigestText(state);
-}
+std::string EngineDigest(const std::string& message) { return DigestText(HashMessage(message)); }
+
+// Keeps what the trace showed of the last block and counts the rest.
+struct Recorder : HashTrace {
+    std::size_t blocks = 0, schedules = 0, rounds = 0;
+    std::string last_block;
+    std::array<HexWord, 64> last_W{};
+    RoundWords last_round;
+    std::string first_w16;
+    Digest after_last_block{};
+    void block(std::size_t, std::string_view digits) override {
+        ++blocks;
+        last_block = digits;
+    }
+    void schedule(std::size_t block, const std::array<HexWord, 64>& W) override {
+        ++schedules;
+        last_W = W;
+        if (block == 1) first_w16 = W[16].str();
+    }
+    void round(std::size_t, int, const RoundWords& words) override {
+        ++rounds;
+        last_round = words;
+    }
+    void hashed(std::size_t, const Digest& state) override { after_last_block = state; }
+};
 
 struct KnownAnswer {
     const char* name;
@@ -39,11 +59,10 @@ TEST_P(KnownAnswers, DigestAndBlockCount) {
     const KnownAnswer& row = GetParam();
     const std::string padded = PaddedHex(row.message);
     EXPECT_EQ(padded.size(), 128 * row.blocks);
-    RunState state;
-    HashPadded(state, padded);
-    EXPECT_EQ(DigestText(state), row.digest);
-    ASSERT_EQ(state.MsgBlock.size(), row.blocks + 1);
-    EXPECT_EQ(state.MsgBlock[row.blocks], padded.substr(128 * (row.blocks - 1)));
+    Recorder trace;
+    EXPECT_EQ(DigestText(HashPadded(padded, trace)), row.digest);
+    EXPECT_EQ(trace.blocks, row.blocks);
+    EXPECT_EQ(trace.last_block, padded.substr(128 * (row.blocks - 1)));
 }
 
 // Lengths sit on either side of where the "8" digit and the length field stop
@@ -105,50 +124,65 @@ TEST(Differential, GeneralPrimitivesGiveTheSameDigest) {
         EXPECT_EQ(DigestGeneral(PaddedHex(message)), ReferenceSha256Hex(message)) << message;
 }
 
-TEST(HashState, WorkingWordsAndScheduleAreLeftFromTheLastBlock) {
-    RunState state;
-    HashPadded(state, PaddedHex("abc"));
+TEST(HashState, TraceShowsTheScheduleWorkingWordsAndTermsOfTheLastRound) {
+    Recorder trace;
+    const Digest digest = HashPadded(PaddedHex("abc"), trace);
     // FIPS 180-4 example: W(16) and the working variables after round 63.
-    EXPECT_EQ(state.W[0].text(), "61626380");
-    EXPECT_EQ(state.W[15].text(), "00000018");
-    EXPECT_EQ(state.W[16].text(), "61626380");
-    EXPECT_EQ(state.W[63].text(), "12b1edeb");
-    EXPECT_EQ(state.a.text(), "506e3058");
-    EXPECT_EQ(state.h.text(), "961f4894");
+    EXPECT_EQ(trace.last_W[0].text(), "61626380");
+    EXPECT_EQ(trace.last_W[15].text(), "00000018");
+    EXPECT_EQ(trace.last_W[16].text(), "61626380");
+    EXPECT_EQ(trace.last_W[63].text(), "12b1edeb");
+    EXPECT_EQ(trace.last_round.abcdefgh[0].text(), "506e3058");
+    EXPECT_EQ(trace.last_round.abcdefgh[7].text(), "961f4894");
+    // The terms of round 63 make its a and e: a = T1 + T2, e = d(62) + T1.
+    const RoundWords& r = trace.last_round;
+    EXPECT_EQ(ADDS(r.T1, r.T2), r.abcdefgh[0]);
+    EXPECT_EQ(ADDS(r.S0, r.maj), r.T2);
+    EXPECT_EQ(trace.after_last_block, digest);
 }
 
-TEST(HashState, MalformedPaddedTextThrowsAndKeepsTheDigest) {
-    RunState state;
-    HashPadded(state, PaddedHex("abc"));
-    const std::string before = DigestText(state);
+TEST(HashState, MalformedPaddedTextThrows) {
     const std::string upper(128, 'A');
-    for (const std::string& bad : {std::string(), std::string(127, '0'), upper}) {
-        EXPECT_THROW(HashPadded(state, bad), std::invalid_argument);
-        EXPECT_EQ(DigestText(state), before);
-    }
+    for (const std::string& bad : {std::string(), std::string(127, '0'), upper})
+        EXPECT_THROW(HashPadded(bad), std::invalid_argument);
 }
-
-struct Recorder : HashTrace {
-    std::size_t schedules = 0, rounds = 0;
-    std::string last_a, first_w16;
-    void schedule(std::size_t block, const std::array<HexWord, 64>& W) override {
-        ++schedules;
-        if (block == 1) first_w16 = W[16].str();
-    }
-    void round(std::size_t, int, const std::array<HexWord, 8>& v) override {
-        ++rounds;
-        last_a = v[0].str();
-    }
-};
 
 TEST(HashState, TraceSeesEveryBlockAndRound) {
-    RunState state;
     Recorder trace;
-    HashPadded(state, PaddedHex(Letters(120)), trace);
+    const Digest digest = HashPadded(PaddedHex(Letters(120)), trace);
     EXPECT_EQ(trace.schedules, 3u);
     EXPECT_EQ(trace.rounds, 3u * 64);
-    EXPECT_EQ(trace.last_a, state.a.str());
-    EXPECT_EQ(DigestText(state), ReferenceSha256Hex(Letters(120)));
+    EXPECT_EQ(DigestText(digest), ReferenceSha256Hex(Letters(120)));
+}
+
+// Pieces of every size from 1 to past two blocks, over lengths that end on
+// either side of a block's padding limit.
+TEST(MessageHasher, PiecesOfAnySizeGiveTheWholeMessagesDigest) {
+    for (std::size_t len : {0, 1, 55, 56, 63, 64, 65, 119, 120, 300}) {
+        const std::string message = Letters(len);
+        for (std::size_t piece = 1; piece <= 130; piece += piece < 70 ? 1 : 29) {
+            MessageHasher hasher;
+            for (std::size_t at = 0; at < message.size(); at += piece) hasher.update(message.substr(at, piece));
+            ASSERT_EQ(DigestText(hasher.finish()), ReferenceSha256Hex(message)) << len << " by " << piece;
+        }
+    }
+}
+
+TEST(MessageHasher, TracesTheSameBlocksAsTheWholeMessageAndStartsOverAfterFinish) {
+    const std::string message = Letters(200);
+    Recorder whole, streamed;
+    HashPadded(PaddedHex(message), whole);
+    MessageHasher hasher(&streamed);
+    hasher.update(message.substr(0, 70));
+    hasher.update(message.substr(70));
+    hasher.finish();
+    EXPECT_EQ(streamed.blocks, whole.blocks);
+    EXPECT_EQ(streamed.last_block, whole.last_block);
+    EXPECT_EQ(streamed.last_W, whole.last_W);
+    EXPECT_EQ(streamed.after_last_block, whole.after_last_block);
+
+    hasher.update("abc");
+    EXPECT_EQ(DigestText(hasher.finish()), ReferenceSha256Hex("abc"));
 }
 
 }  // namespace

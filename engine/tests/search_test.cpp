@@ -165,8 +165,61 @@ INSTANTIATE_TEST_SUITE_P(Nonce, NonceTexts,
                                            NonceRow{"NegativeKeepsItsSign", -5, "-5", "abc-5"},
                                            NonceRow{"TypedFraction", 1.5, " 1.5", "abc1.5"},
                                            NonceRow{"BeyondInt32", 4294967296.0, " 4294967296",
-                                                    "abc4294967296"}),
+                                                    "abc4294967296"},
+                                           NonceRow{"LastBelowExponentForm", 999999999999999.0,
+                                                    " 999999999999999", "abc999999999999999"},
+                                           NonceRow{"TenToTheFifteenNotInExponentForm", 1e15,
+                                                    " 1000000000000000", "abc1000000000000000"},
+                                           NonceRow{"LastExactNonce", 9007199254740992.0,
+                                                    " 9007199254740992", "abc9007199254740992"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Where 15 significant digits no longer tell nonces apart, every hash still
+// takes a message of its own, and the record shows the same digits.
+TEST_F(Search, LargeNoncesNeverRepeatAMessage) {
+    state.AutoFlag = 1;
+    state.Nonce = 1e15 - 3;
+    std::vector<std::string> hashed;
+    host.on_yield = [&](int y) {
+        hashed.push_back(Field_(Field::THash));
+        if (y == 6) state.StopFlag = 1;
+    };
+    Run();
+    const std::vector<std::string> expected{
+        ReferenceSha256Hex("abc999999999999997"), ReferenceSha256Hex("abc999999999999998"),
+        ReferenceSha256Hex("abc999999999999999"), ReferenceSha256Hex("abc1000000000000000"),
+        ReferenceSha256Hex("abc1000000000000001"), ReferenceSha256Hex("abc1000000000000002")};
+    EXPECT_EQ(hashed, expected);
+    EXPECT_EQ(Field_(Field::TNonce), " 1000000000000002");
+    ASSERT_FALSE(results.records.empty());
+    EXPECT_NE(results.records[0].find(" 999999999999997 "), std::string::npos) << results.records[0];
+}
+
+// Past 2^53 adding one no longer changes a double: the run hashes the last
+// exact nonce, then stops and says why, instead of hashing it forever.
+TEST_F(Search, RunStopsAfterTheLastExactNonce) {
+    state.AutoFlag = 1;
+    state.Nonce = kLastExactNonce - 1;
+    host.on_yield = [&](int y) {
+        if (y > 5) state.StopFlag = 1;  // a safety net, never reached
+    };
+    Run();
+    EXPECT_EQ(host.yields, 1);  // 2^53 - 1, then 2^53 without a yield after it
+    EXPECT_EQ(Field_(Field::THash), ReferenceSha256Hex("abc9007199254740992"));
+    EXPECT_EQ(state.StopFlag, 1);
+    ASSERT_EQ(host.reports.size(), 1u);
+    EXPECT_NE(host.reports[0].find("9007199254740992"), std::string::npos) << host.reports[0];
+}
+
+TEST_F(Search, TypedNonceBeyondTheExactRangeHashesNothing) {
+    state.Nonce = 1e20;
+    Run();
+    EXPECT_EQ(host.yields, 0);
+    EXPECT_EQ(Field_(Field::THash), "");
+    EXPECT_EQ(state.StopFlag, 1);
+    ASSERT_EQ(host.reports.size(), 1u);
+    EXPECT_NE(host.reports[0].find("100000000000000000000"), std::string::npos) << host.reports[0];
+}
 
 TEST_F(Search, StopAtThirdYieldEndsAfterTheHashInProgressAndFileGetsHeaderOnce) {
     state.AutoFlag = 1;
@@ -372,7 +425,7 @@ TEST_F(Search, LongMessageNeedsMoreThanThreeBlocks) {
     state.IoFlag = 1;
     Run();
     EXPECT_EQ(Field_(Field::THash), ReferenceSha256Hex(message));
-    EXPECT_EQ(state.MsgBlock.size(), 6u);  // slot 0 and blocks 1..5
+    EXPECT_EQ(Field_(Field::TMsg1).size(), 5u * 128);  // five blocks
     EXPECT_EQ(ReadFile(DataFile()).substr(0, 24), "Nonce  Limit 0 Msg xxxxx");
 }
 
@@ -392,13 +445,13 @@ class RecordColumns : public ::testing::TestWithParam<RecordRow> {};
 TEST_P(RecordColumns, NothingWrittenIsLost) {
     const RecordRow& row = GetParam();
     RunState state;
-    HashPadded(state, PaddedHex("abc"));
     state.MinCount = row.block;
     state.Nonce = row.nonce;
     state.NonceText = NumberText(row.nonce);
     state.HashNumber = 3128432319;
     state.Volume = state.AverageVolume = row.volume;
     BlockFigures figures;
+    figures.first_word = HashMessage("abc")[0];
     figures.Ratio = state.HashNumber / state.MaxWord;
     EXPECT_EQ(BlockRecord(state, figures), row.record);
 }
