@@ -15,13 +15,19 @@ namespace talvoren {
 
 namespace {
 
-// A plain tab empties a line that has already passed its column, which would
-// drop the block number and nonce (a long nonce with a ten-digit first word)
-// or the whole front of the record (very wide volumes). Here such a line
-// keeps its text and gets one blank, so only the columns after it shift.
-void Tab(std::string& line, std::size_t column) {
-    if (line.size() + 1 >= column) line += ' ';
+// Puts text at column (1-based, as ProcessTab counts). A plain tab empties a
+// line that has already passed its column, which would drop the block number
+// and nonce (a long nonce with a ten-digit first word) or the whole front of
+// the record (very wide volumes). Here a line that overflows keeps its text
+// and gets one blank, so only the columns after it shift. It overflows when it
+// already reaches the column, or when it ends right before it on a character
+// that text would run into; a line that ends just before the column fits.
+void Tab(std::string& line, std::size_t column, std::string_view text) {
+    const bool touching = line.size() + 1 == column && !line.empty() && line.back() != ' ' && !text.empty() &&
+                          text.front() != ' ';
+    if (line.size() >= column || touching) line += ' ';
     else ProcessTab(line, static_cast<double>(column));
+    line += text;
 }
 
 // value is NumberText of a non-negative number: its own leading blank keeps
@@ -37,21 +43,17 @@ void TabR(std::string& line, std::size_t column, const std::string& value) {
 std::string BlockRecord(const RunState& s, const BlockFigures& fig) {
     std::string line = NumberText(static_cast<double>(s.MinCount)) + " " + s.NonceText + " ";
     TabR(line, 19, NumberText(s.HashNumber));
-    Tab(line, 22);
-    line += fig.first_word.text();
-    Tab(line, 32);
-    MaskAppend(s.LastTime, "######", line);
+    Tab(line, 22, fig.first_word.text());
+    Tab(line, 32, MaskFormat(s.LastTime, "######"));
     line += " ";
     MaskAppend(fig.dtime, "#######", line);
     line += " ";
     MaskAppend(fig.AvgCycle, "###.####", line);
     line += " ";
     MaskAppend(fig.AvgBlock, "#####.####", line);
-    Tab(line, 70);
-    MaskAppend(s.Volume, "############", line);
+    Tab(line, 70, MaskFormat(s.Volume, "############"));
     MaskAppend(s.AverageVolume, "############", line);
-    Tab(line, 100);
-    MaskAppend(s.Nonce + 2, "########", line);
+    Tab(line, 100, MaskFormat(s.Nonce + 2, "########"));
     MaskAppend(fig.Ratio, "##.########", line);
     return line;
 }
