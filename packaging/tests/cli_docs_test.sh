@@ -3,7 +3,7 @@
 # line; and that completion and man page know every command and option the
 # program itself reports.
 set -u
-packaging=$1 cli=$2
+packaging=$(realpath "$1") cli=$(realpath "$2")   # the cases run in a scratch directory
 export LC_ALL=C
 # shellcheck source=../completion/talvoren-cli
 source "$packaging/completion/talvoren-cli"
