@@ -1,8 +1,9 @@
-// The nonce-search job measured three ways: the hex-word engine, OpenSSL's
-// SHA-256 producing the same digest text, and the engine's rounds forced onto
-// the general string primitives. Each iteration is one hash of
-// "I am Orvantis" followed by the next nonce's decimal digits, from message
-// preparation to the 64-digit digest text.
+// The nonce-search job measured several ways: the hex-word engine, the
+// multi-lane engine (each variant the build has), OpenSSL's SHA-256 producing
+// the same digest text, and the engine's rounds forced onto the general
+// string primitives. Each hash is of "I am Orvantis" followed by the next
+// nonce's decimal digits, from message preparation to the 64-digit digest
+// text; a lane engine's iteration is one batch, one hash per lane.
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/lanes.h"
 #include "engine/message.h"
 #include "testing/sha256_reference.h"
 
@@ -52,6 +54,24 @@ void HexWordEngine(benchmark::State& st) {
         benchmark::DoNotOptimize(digest.data());
     }
     st.SetItemsProcessed(st.iterations());
+}
+
+// One call hashes a nonce per lane; each digest then becomes its text.
+void LaneEngine(benchmark::State& st, const lanes::Variant& variant) {
+    std::vector<Digest> out(variant.lanes);
+    std::string digest;
+    std::uint64_t nonce = 0;
+    for (auto _ : st) {
+        variant.hash(kMessage, nonce, out.size(), out.data());
+        nonce += out.size();
+        for (const Digest& d : out) {
+            digest = DigestText(d);
+            benchmark::DoNotOptimize(digest.data());
+        }
+    }
+    const auto hashes = static_cast<double>(st.iterations() * variant.lanes);
+    st.SetItemsProcessed(static_cast<std::int64_t>(hashes));
+    st.counters["per_hash"] = benchmark::Counter(hashes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void OpenSsl(benchmark::State& st) {
@@ -126,12 +146,21 @@ public:
     }
 };
 
-// The three ways must produce the same text, or the rates mean nothing.
+// Every way must produce the same text, or the rates mean nothing.
 bool SameDigests() {
     const std::string message = "I am Orvantis0";
     const std::string openssl = ReferenceSha256Hex(message);
-    return DigestText(HashMessage(message)) == openssl && DigestGeneral(PaddedHex(message)) == openssl;
+    bool same = DigestText(HashMessage(message)) == openssl && DigestGeneral(PaddedHex(message)) == openssl;
+    for (const lanes::Variant& variant : lanes::Variants()) {
+        std::vector<Digest> out(variant.lanes);
+        variant.hash(kMessage, 0, out.size(), out.data());
+        for (std::size_t i = 0; i < out.size(); ++i)
+            same = same && DigestText(out[i]) == ReferenceSha256Hex(std::string(kMessage) + std::to_string(i));
+    }
+    return same;
 }
+
+std::string LaneRowName(const lanes::Variant& variant) { return std::string("LaneEngine/") + variant.name; }
 
 }  // namespace
 
@@ -140,13 +169,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_search: the engine's digest differs from OpenSSL's\n");
         return 1;
     }
+    for (const lanes::Variant& variant : lanes::Variants())
+        benchmark::RegisterBenchmark(LaneRowName(variant).c_str(), LaneEngine, variant);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const auto rate = [&](const char* name) {
+    const auto rate = [&](const std::string& name) {
         const auto it = reporter.rates.find(name);
         return it == reporter.rates.end() ? 0.0 : it->second;
     };
@@ -161,5 +192,19 @@ int main(int argc, char** argv) {
         std::printf("engine / OpenSSL EVP reused   = 1/%.1f\n", evp / engine);
     if (engine > 0 && general > 0)
         std::printf("engine / general primitives = %.1fx (target at least 30x)\n", engine / general);
+
+    std::printf("\nns per hash:");
+    for (const auto& [name, hashes_per_second] : reporter.rates)
+        std::printf(" %s %.0f,", name.c_str(), 1e9 / hashes_per_second);
+    std::printf("\n");
+    const lanes::Variant& fastest = lanes::Variants().back();
+    const double lane_engine = rate(LaneRowName(fastest));
+    if (lane_engine > 0 && openssl > 0)
+        std::printf("lane engine (%s, %zu lanes) / OpenSSL SHA256() = 1/%.2f (target at least 1/3, aim 1/2)\n",
+                    fastest.name, fastest.lanes, openssl / lane_engine);
+    if (lane_engine > 0 && evp > 0)
+        std::printf("lane engine / OpenSSL EVP reused = 1/%.2f\n", evp / lane_engine);
+    if (lane_engine > 0 && engine > 0)
+        std::printf("lane engine / hex-word engine = %.1fx\n", lane_engine / engine);
     return 0;
 }
