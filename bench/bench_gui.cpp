@@ -28,9 +28,9 @@ class NullControl : public ControlPort {
 public:
     std::string text(Field f) const override {
         switch (f) {
-        case Field::TMsg: return "I am Orvantis";
-        case Field::Tlimit:
-        case Field::TLowLimit: return "0";
+        case Field::Message: return "I am Orvantis";
+        case Field::Limit:
+        case Field::LowLimit: return "0";
         default: return "";
         }
     }
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
 
     forms::Program program;
     program.start();
-    program.model()["Tauto"].click();  // auto mode: run until "Stop"
+    program.model()[ControlId::AutoSwitch].click();  // auto mode: run until "Stop"
     // Alternate the two so that load from other processes hits both alike.
     std::vector<double> headless, gui, stops;
     for (int i = 0; i < kTrials; ++i) {

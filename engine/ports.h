@@ -11,9 +11,23 @@ namespace talvoren {
 
 // Fields of the control form that the search reads or writes.
 enum class Field {
-    TMsg, TNonce, TMsg1, TNumber, THash,
-    Tcycle, TMin, TMin1, TDtime, TMincnt, TAvgCycle, TAvgCnt, TVolume, TAverage, TNonce1,
-    Tlimit, TLowLimit,
+    Message,          // the message typed
+    Nonce,            // the nonce being hashed
+    PaddedMessage,    // the message and nonce as padded hex
+    FirstWordNumber,  // the latest digest's first word as a number
+    Digest,           // the latest digest
+    Hashes,           // hashes since the last reset
+    MinimumNumber,    // first word of the latest block, as a number
+    MinimumWord,      // the same as a hex word
+    DeltaTime,        // seconds from the first to the latest block
+    BlockNumber,      // blocks since the last reset
+    SecondsPerHash,
+    SecondsPerBlock,
+    Volume,
+    AverageVolume,
+    BlockNonce,       // nonce of the latest block
+    Limit,            // the limit as a decimal number
+    LowLimit,         // the limit as a fraction of ffffffff
 };
 
 class ControlPort {

@@ -35,13 +35,13 @@ Int ReadWholeNumber(const std::string& text, const char* what, Host& host,
 void ReadLimits(RunState& s, ControlPort& control, Host& host) {
     // Every limit a hex word can express counts, ffffffff included; a
     // negative limit may go down to -2^31.
-    s.Limit = ReadWholeNumber<std::int64_t>(control.text(Field::Tlimit), "limit", host,
+    s.Limit = ReadWholeNumber<std::int64_t>(control.text(Field::Limit), "limit", host,
                                             static_cast<double>(std::numeric_limits<std::int32_t>::min()),
                                             4294967295.0);
     // Kept with the run for display only: a block whose Ratio is below it
     // does not end an automatic run (a whole-number low limit would end every
     // run at once or never).
-    s.LowLimit = ReadWholeNumber<std::int16_t>(control.text(Field::TLowLimit), "low limit", host);
+    s.LowLimit = ReadWholeNumber<std::int16_t>(control.text(Field::LowLimit), "low limit", host);
     s.MaxWord = HexToDec("ffffffff");
 }
 
@@ -78,18 +78,18 @@ bool StopAtLastExactNonce(RunState& s, Host& host) {
 
 // Writes what a judged hash shows, in the fields' fixed order.
 void ShowJudgement(ControlPort& control, const RunState& s, const Digest& digest, const HashOutcome& o) {
-    control.setText(Field::TNumber, NumberText(s.HashNumber));
+    control.setText(Field::FirstWordNumber, NumberText(s.HashNumber));
     if (!o.block) return;
-    if (!o.first_block) control.setText(Field::TNonce1, s.NonceText);
-    control.setText(Field::Tcycle, NumberText(s.CycleCount));
-    control.setText(Field::TMin, NumberText(s.HashNumber));
-    control.setText(Field::TMin1, digest[0].text());
-    control.setText(Field::TDtime, MaskFormat(o.figures.dtime, "######.##"));
-    control.setText(Field::TMincnt, NumberText(static_cast<double>(s.MinCount)));
-    control.setText(Field::TAvgCycle, MaskFormat(o.figures.AvgCycle, "###.####"));
-    control.setText(Field::TAvgCnt, MaskFormat(o.figures.AvgBlock, "###.####"));
-    control.setText(Field::TVolume, PlainNumberText(s.Volume));
-    control.setText(Field::TAverage, PlainNumberText(std::floor(s.AverageVolume)));
+    if (!o.first_block) control.setText(Field::BlockNonce, s.NonceText);
+    control.setText(Field::Hashes, NumberText(s.CycleCount));
+    control.setText(Field::MinimumNumber, NumberText(s.HashNumber));
+    control.setText(Field::MinimumWord, digest[0].text());
+    control.setText(Field::DeltaTime, MaskFormat(o.figures.dtime, "######.##"));
+    control.setText(Field::BlockNumber, NumberText(static_cast<double>(s.MinCount)));
+    control.setText(Field::SecondsPerHash, MaskFormat(o.figures.AvgCycle, "###.####"));
+    control.setText(Field::SecondsPerBlock, MaskFormat(o.figures.AvgBlock, "###.####"));
+    control.setText(Field::Volume, PlainNumberText(s.Volume));
+    control.setText(Field::AverageVolume, PlainNumberText(std::floor(s.AverageVolume)));
 }
 
 }  // namespace
@@ -144,12 +144,12 @@ void Main(RunState& s, ControlPort& control, ResultPort& results, Host& host, co
     std::string message, padded;
     for (;;) {
         if (StopBeyondExactNonces(s, host)) return;
-        message = control.text(Field::TMsg);
+        message = control.text(Field::Message);
         const std::string field_text = message;
         AppendNonce(s, message);
-        if (s.Nonce != -1) control.setText(Field::TNonce, s.NonceText);
+        if (s.Nonce != -1) control.setText(Field::Nonce, s.NonceText);
         PaddedHex(message, padded);
-        control.setText(Field::TMsg1, padded);
+        control.setText(Field::PaddedMessage, padded);
 
         const Digest digest = HashPadded(padded);
         const HashOutcome outcome = JudgeHash(s, digest, host);
@@ -158,7 +158,7 @@ void Main(RunState& s, ControlPort& control, ResultPort& results, Host& host, co
 
         const bool last = StopAtLastExactNonce(s, host);
         if (!last) s.Nonce += 1;
-        control.setText(Field::THash, DigestText(digest));
+        control.setText(Field::Digest, DigestText(digest));
         if (last) return;
         host.yield();
         if (s.StopFlag == 1 || s.AutoFlag == 0) return;

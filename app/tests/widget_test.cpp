@@ -49,7 +49,7 @@ TEST_F(WidgetTest, TypingMessagePreviewsPaddedMessage) {
     QLineEdit* msg = field("TMsg");
     msg->selectAll();
     QTest::keyClicks(msg, "abcd");
-    EXPECT_EQ(program->model()["TMsg"].text(), "abcd");
+    EXPECT_EQ(program->model()[ControlId::Message].text(), "abcd");
     EXPECT_EQ(field("TMsg1")->text().toStdString(), PaddedHex("abcd"));
 }
 
@@ -57,9 +57,9 @@ TEST_F(WidgetTest, MessageRefusesCharactersOutsideLatin1) {
     QLineEdit* msg = field("TMsg");
     msg->end(false);
     type(msg, QString::fromUtf8("\xc3\xa9"));  // é is Latin-1: taken
-    EXPECT_EQ(program->model()["TMsg"].text(), "I am Orvantis\xe9");
+    EXPECT_EQ(program->model()[ControlId::Message].text(), "I am Orvantis\xe9");
     type(msg, QString::fromUtf8("\xe2\x82\xac"));  // the euro sign is not
-    EXPECT_EQ(program->model()["TMsg"].text(), "I am Orvantis\xe9");
+    EXPECT_EQ(program->model()[ControlId::Message].text(), "I am Orvantis\xe9");
     EXPECT_EQ(msg->text(), QString::fromLatin1("I am Orvantis\xe9"));
 }
 
@@ -68,7 +68,7 @@ TEST_F(WidgetTest, CalcWithAutoOffHashesOnce) {
     EXPECT_EQ(state.CycleCount, 1);
     EXPECT_EQ(state.Nonce, 0);
     EXPECT_EQ(field("THash")->text().size(), 64);
-    EXPECT_EQ(field("THash")->text().toStdString(), program->model()["THash"].text());
+    EXPECT_EQ(field("THash")->text().toStdString(), program->model()[ControlId::Digest].text());
     EXPECT_EQ(static_cast<QPushButton*>(program->controlWindow().widget("CommandEnd"))->text(), "End");
     auto* last_line = static_cast<QLabel*>(program->resultWindow().widget("LMsg(9)"));
     EXPECT_EQ(last_line->text().toStdString(), program->model().result().lineText(9));

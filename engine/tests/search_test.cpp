@@ -78,8 +78,8 @@ protected:
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
         fs::current_path(dir_);
-        control.fields = {{Field::TMsg, "abc"},     {Field::Tlimit, "0"},      {Field::TLowLimit, "0"},
-                          {Field::TNonce, "keep"}, {Field::TNonce1, "old"}};
+        control.fields = {{Field::Message, "abc"},     {Field::Limit, "0"},      {Field::LowLimit, "0"},
+                          {Field::Nonce, "keep"}, {Field::BlockNonce, "old"}};
     }
     void TearDown() override {
         fs::current_path(old_dir_);
@@ -112,20 +112,20 @@ TEST_F(Search, FirstCalcWithAutoOffHashesOnceAndIsTheFirstBlock) {
     Run();
     EXPECT_EQ(host.yields, 1);
     EXPECT_EQ(state.Nonce, 0);
-    EXPECT_EQ(Field_(Field::TNonce), "keep");  // no nonce: the field keeps its text
-    EXPECT_EQ(Field_(Field::TNonce1), "old");  // written only from the second block
-    EXPECT_EQ(Field_(Field::TMsg1), PaddedHex("abc"));
-    EXPECT_EQ(Field_(Field::THash), ReferenceSha256Hex("abc"));
-    EXPECT_EQ(Field_(Field::TNumber), " 3128432319");
-    EXPECT_EQ(Field_(Field::Tcycle), " 1");
-    EXPECT_EQ(Field_(Field::TMin), " 3128432319");
-    EXPECT_EQ(Field_(Field::TMin1), "ba7816bf");
-    EXPECT_EQ(Field_(Field::TDtime), "     0.00");
-    EXPECT_EQ(Field_(Field::TMincnt), " 1");
-    EXPECT_EQ(Field_(Field::TAvgCycle), "  0.0000");
-    EXPECT_EQ(Field_(Field::TAvgCnt), "  0.0000");
-    EXPECT_EQ(Field_(Field::TVolume), "3128432319");
-    EXPECT_EQ(Field_(Field::TAverage), "3128432319");
+    EXPECT_EQ(Field_(Field::Nonce), "keep");  // no nonce: the field keeps its text
+    EXPECT_EQ(Field_(Field::BlockNonce), "old");  // written only from the second block
+    EXPECT_EQ(Field_(Field::PaddedMessage), PaddedHex("abc"));
+    EXPECT_EQ(Field_(Field::Digest), ReferenceSha256Hex("abc"));
+    EXPECT_EQ(Field_(Field::FirstWordNumber), " 3128432319");
+    EXPECT_EQ(Field_(Field::Hashes), " 1");
+    EXPECT_EQ(Field_(Field::MinimumNumber), " 3128432319");
+    EXPECT_EQ(Field_(Field::MinimumWord), "ba7816bf");
+    EXPECT_EQ(Field_(Field::DeltaTime), "     0.00");
+    EXPECT_EQ(Field_(Field::BlockNumber), " 1");
+    EXPECT_EQ(Field_(Field::SecondsPerHash), "  0.0000");
+    EXPECT_EQ(Field_(Field::SecondsPerBlock), "  0.0000");
+    EXPECT_EQ(Field_(Field::Volume), "3128432319");
+    EXPECT_EQ(Field_(Field::AverageVolume), "3128432319");
     EXPECT_EQ(results.records, std::vector<std::string>{kRecord1});
     EXPECT_EQ(state.StartTime, 3600.25);
     EXPECT_EQ(state.StartDay, host.day);
@@ -137,8 +137,8 @@ TEST_F(Search, SuccessiveCalcsHashSuccessiveNonces) {
     Run();
     Run();
     EXPECT_EQ(host.yields, 2);
-    EXPECT_EQ(Field_(Field::TNonce), " 0");
-    EXPECT_EQ(Field_(Field::THash), ReferenceSha256Hex("abc0"));
+    EXPECT_EQ(Field_(Field::Nonce), " 0");
+    EXPECT_EQ(Field_(Field::Digest), ReferenceSha256Hex("abc0"));
     EXPECT_EQ(state.Nonce, 1);
 }
 
@@ -155,9 +155,9 @@ class NonceTexts : public Search, public ::testing::WithParamInterface<NonceRow>
 TEST_P(NonceTexts, MessageEndsWithTheNonceDigits) {
     state.Nonce = GetParam().nonce;
     Run();
-    EXPECT_EQ(Field_(Field::TNonce), GetParam().nonce_field);
-    EXPECT_EQ(Field_(Field::THash), ReferenceSha256Hex(GetParam().hashed));
-    EXPECT_EQ(Field_(Field::TMsg1), PaddedHex(GetParam().hashed));
+    EXPECT_EQ(Field_(Field::Nonce), GetParam().nonce_field);
+    EXPECT_EQ(Field_(Field::Digest), ReferenceSha256Hex(GetParam().hashed));
+    EXPECT_EQ(Field_(Field::PaddedMessage), PaddedHex(GetParam().hashed));
 }
 
 INSTANTIATE_TEST_SUITE_P(Nonce, NonceTexts,
@@ -181,7 +181,7 @@ TEST_F(Search, LargeNoncesNeverRepeatAMessage) {
     state.Nonce = 1e15 - 3;
     std::vector<std::string> hashed;
     host.on_yield = [&](int y) {
-        hashed.push_back(Field_(Field::THash));
+        hashed.push_back(Field_(Field::Digest));
         if (y == 6) state.StopFlag = 1;
     };
     Run();
@@ -190,7 +190,7 @@ TEST_F(Search, LargeNoncesNeverRepeatAMessage) {
         ReferenceSha256Hex("abc999999999999999"), ReferenceSha256Hex("abc1000000000000000"),
         ReferenceSha256Hex("abc1000000000000001"), ReferenceSha256Hex("abc1000000000000002")};
     EXPECT_EQ(hashed, expected);
-    EXPECT_EQ(Field_(Field::TNonce), " 1000000000000002");
+    EXPECT_EQ(Field_(Field::Nonce), " 1000000000000002");
     ASSERT_FALSE(results.records.empty());
     EXPECT_NE(results.records[0].find(" 999999999999997 "), std::string::npos) << results.records[0];
 }
@@ -205,7 +205,7 @@ TEST_F(Search, RunStopsAfterTheLastExactNonce) {
     };
     Run();
     EXPECT_EQ(host.yields, 1);  // 2^53 - 1, then 2^53 without a yield after it
-    EXPECT_EQ(Field_(Field::THash), ReferenceSha256Hex("abc9007199254740992"));
+    EXPECT_EQ(Field_(Field::Digest), ReferenceSha256Hex("abc9007199254740992"));
     EXPECT_EQ(state.StopFlag, 1);
     ASSERT_EQ(host.reports.size(), 1u);
     EXPECT_NE(host.reports[0].find("9007199254740992"), std::string::npos) << host.reports[0];
@@ -215,7 +215,7 @@ TEST_F(Search, TypedNonceBeyondTheExactRangeHashesNothing) {
     state.Nonce = 1e20;
     Run();
     EXPECT_EQ(host.yields, 0);
-    EXPECT_EQ(Field_(Field::THash), "");
+    EXPECT_EQ(Field_(Field::Digest), "");
     EXPECT_EQ(state.StopFlag, 1);
     ASSERT_EQ(host.reports.size(), 1u);
     EXPECT_NE(host.reports[0].find("100000000000000000000"), std::string::npos) << host.reports[0];
@@ -231,9 +231,9 @@ TEST_F(Search, StopAtThirdYieldEndsAfterTheHashInProgressAndFileGetsHeaderOnce) 
     EXPECT_EQ(host.yields, 3);
     EXPECT_EQ(state.Nonce, 2);       // abc, abc0, abc1 hashed
     EXPECT_EQ(state.CycleCount, 0);  // reset by the stop
-    EXPECT_EQ(Field_(Field::THash), ReferenceSha256Hex("abc1"));
-    EXPECT_EQ(Field_(Field::TNonce1), " 0");
-    EXPECT_EQ(Field_(Field::TDtime), "     1.50");
+    EXPECT_EQ(Field_(Field::Digest), ReferenceSha256Hex("abc1"));
+    EXPECT_EQ(Field_(Field::BlockNonce), " 0");
+    EXPECT_EQ(Field_(Field::DeltaTime), "     1.50");
     EXPECT_EQ(results.records, (std::vector<std::string>{kRecord1, kRecord2}));
     const std::string header1 = "Nonce  Limit 0 Msg abc\r\n";
     EXPECT_EQ(ReadFile(DataFile()), header1 + kRecord1 + "\r\n" + kRecord2 + "\r\n");
@@ -243,7 +243,7 @@ TEST_F(Search, StopAtThirdYieldEndsAfterTheHashInProgressAndFileGetsHeaderOnce) 
     state.AutoFlag = 0;
     host.clock = 3610.25;
     Run();
-    EXPECT_EQ(Field_(Field::Tcycle), " 1");
+    EXPECT_EQ(Field_(Field::Hashes), " 1");
     EXPECT_EQ(results.records.back(), kRecord3);
     EXPECT_EQ(ReadFile(DataFile()), header1 + kRecord1 + "\r\n" + kRecord2 + "\r\n" +
                                         "Nonce  2 Limit 0 Msg abc\r\n" + kRecord3 + "\r\n");
@@ -251,7 +251,7 @@ TEST_F(Search, StopAtThirdYieldEndsAfterTheHashInProgressAndFileGetsHeaderOnce) 
 
 TEST_F(Search, LimitReachedMakesEveryHashBelowItABlockAndHoldsTheMinimum) {
     // Of "abc1321".."abc1642" only 1322 and 1642 fall below 2^20.
-    control.fields[Field::Tlimit] = "1048576";
+    control.fields[Field::Limit] = "1048576";
     state.Nonce = 1321;
     state.AutoFlag = 1;
     PressStopAtYield(1642 - 1321 + 1);
@@ -260,10 +260,10 @@ TEST_F(Search, LimitReachedMakesEveryHashBelowItABlockAndHoldsTheMinimum) {
     EXPECT_EQ(state.MinNumber, 1048576);
     ASSERT_EQ(results.records.size(), 3u);
     EXPECT_NE(results.records[1].find("00021395"), std::string::npos);  // leading zeros kept
-    EXPECT_EQ(Field_(Field::TMin1), "00043581");
-    EXPECT_EQ(Field_(Field::TMin), " 275841");
-    EXPECT_EQ(Field_(Field::TNonce1), " 1642");
-    EXPECT_EQ(Field_(Field::TMincnt), " 3");
+    EXPECT_EQ(Field_(Field::MinimumWord), "00043581");
+    EXPECT_EQ(Field_(Field::MinimumNumber), " 275841");
+    EXPECT_EQ(Field_(Field::BlockNonce), " 1642");
+    EXPECT_EQ(Field_(Field::BlockNumber), " 3");
     EXPECT_EQ(results.records[2].substr(0, 8), " 3  1642");
 }
 
@@ -280,9 +280,9 @@ TEST_F(Search, MinimumBackToZeroStartsANewSequence) {
     EXPECT_EQ(state.BlockCount, 1);
     EXPECT_EQ(state.StartTime, 5000);
     EXPECT_EQ(state.MinNumber, 1454111703);
-    EXPECT_EQ(Field_(Field::TDtime), "     0.00");
-    EXPECT_EQ(Field_(Field::TNonce1), "old");
-    EXPECT_EQ(Field_(Field::TVolume), "1454111703");  // the hash alone, not times CycleCount
+    EXPECT_EQ(Field_(Field::DeltaTime), "     0.00");
+    EXPECT_EQ(Field_(Field::BlockNonce), "old");
+    EXPECT_EQ(Field_(Field::Volume), "1454111703");  // the hash alone, not times CycleCount
 }
 
 struct ElapsedRow {
@@ -310,7 +310,7 @@ TEST_P(Elapsed, SecondBlockShowsTrueElapsedSeconds) {
     });
     Run();
     ASSERT_EQ(results.records.size(), 2u);
-    EXPECT_EQ(Field_(Field::TDtime), row.dtime_field);
+    EXPECT_EQ(Field_(Field::DeltaTime), row.dtime_field);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -338,8 +338,8 @@ class LimitRanges : public Search, public ::testing::WithParamInterface<RangeRow
 
 TEST_P(LimitRanges, RoundedHalfToEvenAndClampedWithOneReportPerField) {
     const RangeRow& row = GetParam();
-    control.fields[Field::Tlimit] = row.limit_field;
-    control.fields[Field::TLowLimit] = row.low_field;
+    control.fields[Field::Limit] = row.limit_field;
+    control.fields[Field::LowLimit] = row.low_field;
     state.AutoFlag = 1;
     PressStopAtYield(3);
     Run();
@@ -362,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Search, LimitReportNamesTheValueAndTheOneUsed) {
-    control.fields[Field::Tlimit] = "5000000000";
+    control.fields[Field::Limit] = "5000000000";
     Run();
     ASSERT_EQ(host.reports.size(), 1u);
     EXPECT_NE(host.reports[0].find("5000000000"), std::string::npos);
@@ -421,11 +421,11 @@ TEST_F(Search, ReadOnlyDirectoryIsReported) {
 
 TEST_F(Search, LongMessageNeedsMoreThanThreeBlocks) {
     const std::string message(300, 'x');
-    control.fields[Field::TMsg] = message;
+    control.fields[Field::Message] = message;
     state.IoFlag = 1;
     Run();
-    EXPECT_EQ(Field_(Field::THash), ReferenceSha256Hex(message));
-    EXPECT_EQ(Field_(Field::TMsg1).size(), 5u * 128);  // five blocks
+    EXPECT_EQ(Field_(Field::Digest), ReferenceSha256Hex(message));
+    EXPECT_EQ(Field_(Field::PaddedMessage).size(), 5u * 128);  // five blocks
     EXPECT_EQ(ReadFile(DataFile()).substr(0, 24), "Nonce  Limit 0 Msg xxxxx");
 }
 

@@ -14,63 +14,61 @@ namespace {
 
 using K = ControlKind;
 
-constexpr ControlLayout kLayouts[] = {
-    {"CommandMain", K::Button, "Calc", 240, 240, 855, 375, 4, "Start a run: one hash, or until Stop with Auto on"},
-    {"CommandEnd", K::Button, "End", 1320, 240, 615, 375, 1, "End the program; during a run: stop the run"},
-    {"Lauto", K::Label, "Auto", 2160, 240, 375, 255, 28},
-    {"Tauto", K::TextField, "No", 2640, 240, 495, 375, 27, "Auto mode: click to switch; Yes hashes until Stop"},
-    {"LMincnt", K::Label, "block #", 3360, 240, 615, 255, 19},
-    {"TMincnt", K::TextField, "", 4080, 240, 615, 375, 18, "Blocks found since the last reset"},
-    {"Command1", K::Button, "Test", 5520, 360, 855, 375, 0, "Open the test window for single word operations"},
-    {"LMsg", K::Label, "Msg", 120, 840, 495, 375, 3},
-    {"TMsg", K::TextField, "I am Orvantis", 720, 840, 2055, 375, 2,
-     "The message; each hash appends the nonce's digits to it"},
-    {"LNonce", K::Label, "Nonce", 3000, 840, 495, 255, 11},
-    {"TNonce", K::TextField, " ", 3600, 840, 1095, 375, 7,
-     "Start nonce (empty: the message alone); during a run the nonce being hashed"},
-    {"TMsg1", K::TextField, "", 120, 1440, 12255, 375, 14, "The padded message in hexadecimal", true},
-    {"LHash", K::Label, "Hash", 120, 1920, 615, 375, 6},
-    {"THash", K::TextField, "", 960, 1920, 6375, 375, 5, "Digest of the latest hash, 64 hex digits", true},
-    {"LNumber", K::Label, "Number", 120, 2400, 615, 255, 9},
-    {"TNumber", K::TextField, "", 960, 2400, 1215, 375, 8, "The first digest word as a number"},
-    {"Lcycle", K::Label, "Cycle", 2400, 2400, 495, 255, 35},
-    {"Tcycle", K::TextField, "", 3480, 2400, 1215, 375, 34, "Hashes since the last reset or Stop"},
-    {"Lio", K::Label, "IO", 5520, 2400, 375, 255, 26},
-    {"Tio", K::TextField, "No", 6480, 2400, 495, 375, 25,
-     "Click to switch; Yes appends every block record to Talvoren.Data.txt"},
-    {"LMinimum", K::Label, "Minimum", 120, 2880, 615, 255, 13},
-    {"TMin", K::TextField, "", 960, 2880, 1215, 375, 10, "First digest word of the latest block"},
-    {"LMin1", K::Label, "Hexadecimal", 2400, 2880, 975, 255, 43},
-    {"TMin1", K::TextField, "", 3480, 2880, 1215, 375, 12, "The same value as a hex word", true},
-    {"LTest", K::Label, "Msg Test", 5520, 3000, 855, 255, 37},
-    {"TTest", K::TextField, "1", 6480, 3000, 495, 375, 36, "Test case 1 to 5: loads its message and nonce"},
-    {"LNonce1", K::Label, "Nonce", 120, 3360, 495, 255, 17},
-    {"TNonce1", K::TextField, " ", 960, 3360, 1215, 375, 16, "Nonce of the latest block"},
-    {"LDtime", K::Label, "Delta time", 2400, 3360, 975, 255, 24},
-    {"TDtime", K::TextField, "", 3480, 3360, 1215, 375, 15, "Seconds between the first and the latest block"},
-    {"LContinue", K::Label, "Continue", 5520, 3600, 735, 375, 39},
-    {"TContinue", K::TextField, "No", 6480, 3600, 495, 375, 38,
-     "Click to switch; Yes moves on to the next message when a run ends without Stop"},
-    {"LAvgNonce", K::Label, "Avg/Cycle", 120, 3840, 855, 255, 21},
-    {"TAvgCycle", K::TextField, " ", 960, 3840, 1215, 375, 20, "Seconds per hash"},
-    {"LAvgCnt", K::Label, "Avg/block", 2400, 3840, 1095, 255, 23},
-    {"TAvgCnt", K::TextField, " ", 3480, 3840, 1215, 375, 22, "Seconds per block"},
-    {"LVolume", K::Label, "Volume", 120, 4320, 735, 255, 33},
-    {"TVolume", K::TextField, " ", 960, 4320, 1215, 375, 31, "Hashes times first word at the latest block"},
-    {"LAverage", K::Label, "Average ", 2400, 4320, 855, 255, 32},
-    {"TAverage", K::TextField, " ", 3480, 4320, 1215, 375, 30, "Average volume of the blocks"},
-    {"LLowLimit", K::Label, "Low Limit", 120, 5040, 735, 255, 41},
-    {"THLimit", K::TextField, "0", 960, 5040, 1215, 375, 42,
-     "Limit as a hex word: white 8 digits, yellow 7 or 9, red otherwise", true},
-    {"Tlimit", K::TextField, "0", 2280, 5040, 1095, 375, 29,
-     "Limit as a decimal number; taken up by the next Calc"},
-    {"TLowLimit", K::TextField, "0", 3480, 5040, 1215, 375, 40, "The limit as a fraction of ffffffff"},
-};
+constexpr std::array<ControlEntry<ControlId>, kControlCount> kControls{{
+    {ControlId::CalcButton, {"CommandMain", K::Button, "Calc", 240, 240, 855, 375, 4, "Start a run: one hash, or until Stop with Auto on"}},
+    {ControlId::EndButton, {"CommandEnd", K::Button, "End", 1320, 240, 615, 375, 1, "End the program; during a run: stop the run"}},
+    {ControlId::AutoLabel, {"Lauto", K::Label, "Auto", 2160, 240, 375, 255, 28}},
+    {ControlId::AutoSwitch, {"Tauto", K::TextField, "No", 2640, 240, 495, 375, 27, "Auto mode: click to switch; Yes hashes until Stop"}},
+    {ControlId::BlockNumberLabel, {"LMincnt", K::Label, "block #", 3360, 240, 615, 255, 19}},
+    {ControlId::BlockNumber, {"TMincnt", K::TextField, "", 4080, 240, 615, 375, 18, "Blocks found since the last reset"}},
+    {ControlId::TestButton, {"Command1", K::Button, "Test", 5520, 360, 855, 375, 0, "Open the test window for single word operations"}},
+    {ControlId::MessageLabel, {"LMsg", K::Label, "Msg", 120, 840, 495, 375, 3}},
+    {ControlId::Message, {"TMsg", K::TextField, "I am Orvantis", 720, 840, 2055, 375, 2,
+     "The message; each hash appends the nonce's digits to it"}},
+    {ControlId::NonceLabel, {"LNonce", K::Label, "Nonce", 3000, 840, 495, 255, 11}},
+    {ControlId::Nonce, {"TNonce", K::TextField, " ", 3600, 840, 1095, 375, 7,
+     "Start nonce (empty: the message alone); during a run the nonce being hashed"}},
+    {ControlId::PaddedMessage, {"TMsg1", K::TextField, "", 120, 1440, 12255, 375, 14, "The padded message in hexadecimal", true}},
+    {ControlId::DigestLabel, {"LHash", K::Label, "Hash", 120, 1920, 615, 375, 6}},
+    {ControlId::Digest, {"THash", K::TextField, "", 960, 1920, 6375, 375, 5, "Digest of the latest hash, 64 hex digits", true}},
+    {ControlId::FirstWordLabel, {"LNumber", K::Label, "Number", 120, 2400, 615, 255, 9}},
+    {ControlId::FirstWordNumber, {"TNumber", K::TextField, "", 960, 2400, 1215, 375, 8, "The first digest word as a number"}},
+    {ControlId::HashesLabel, {"Lcycle", K::Label, "Cycle", 2400, 2400, 495, 255, 35}},
+    {ControlId::Hashes, {"Tcycle", K::TextField, "", 3480, 2400, 1215, 375, 34, "Hashes since the last reset or Stop"}},
+    {ControlId::IoLabel, {"Lio", K::Label, "IO", 5520, 2400, 375, 255, 26}},
+    {ControlId::IoSwitch, {"Tio", K::TextField, "No", 6480, 2400, 495, 375, 25,
+     "Click to switch; Yes appends every block record to Talvoren.Data.txt"}},
+    {ControlId::MinimumLabel, {"LMinimum", K::Label, "Minimum", 120, 2880, 615, 255, 13}},
+    {ControlId::MinimumNumber, {"TMin", K::TextField, "", 960, 2880, 1215, 375, 10, "First digest word of the latest block"}},
+    {ControlId::MinimumWordLabel, {"LMin1", K::Label, "Hexadecimal", 2400, 2880, 975, 255, 43}},
+    {ControlId::MinimumWord, {"TMin1", K::TextField, "", 3480, 2880, 1215, 375, 12, "The same value as a hex word", true}},
+    {ControlId::TestCaseLabel, {"LTest", K::Label, "Msg Test", 5520, 3000, 855, 255, 37}},
+    {ControlId::TestCase, {"TTest", K::TextField, "1", 6480, 3000, 495, 375, 36, "Test case 1 to 5: loads its message and nonce"}},
+    {ControlId::BlockNonceLabel, {"LNonce1", K::Label, "Nonce", 120, 3360, 495, 255, 17}},
+    {ControlId::BlockNonce, {"TNonce1", K::TextField, " ", 960, 3360, 1215, 375, 16, "Nonce of the latest block"}},
+    {ControlId::DeltaTimeLabel, {"LDtime", K::Label, "Delta time", 2400, 3360, 975, 255, 24}},
+    {ControlId::DeltaTime, {"TDtime", K::TextField, "", 3480, 3360, 1215, 375, 15, "Seconds between the first and the latest block"}},
+    {ControlId::ContinueLabel, {"LContinue", K::Label, "Continue", 5520, 3600, 735, 375, 39}},
+    {ControlId::ContinueSwitch, {"TContinue", K::TextField, "No", 6480, 3600, 495, 375, 38,
+     "Click to switch; Yes moves on to the next message when a run ends without Stop"}},
+    {ControlId::SecondsPerHashLabel, {"LAvgNonce", K::Label, "Avg/Cycle", 120, 3840, 855, 255, 21}},
+    {ControlId::SecondsPerHash, {"TAvgCycle", K::TextField, " ", 960, 3840, 1215, 375, 20, "Seconds per hash"}},
+    {ControlId::SecondsPerBlockLabel, {"LAvgCnt", K::Label, "Avg/block", 2400, 3840, 1095, 255, 23}},
+    {ControlId::SecondsPerBlock, {"TAvgCnt", K::TextField, " ", 3480, 3840, 1215, 375, 22, "Seconds per block"}},
+    {ControlId::VolumeLabel, {"LVolume", K::Label, "Volume", 120, 4320, 735, 255, 33}},
+    {ControlId::Volume, {"TVolume", K::TextField, " ", 960, 4320, 1215, 375, 31, "Hashes times first word at the latest block"}},
+    {ControlId::AverageVolumeLabel, {"LAverage", K::Label, "Average ", 2400, 4320, 855, 255, 32}},
+    {ControlId::AverageVolume, {"TAverage", K::TextField, " ", 3480, 4320, 1215, 375, 30, "Average volume of the blocks"}},
+    {ControlId::LimitLabel, {"LLowLimit", K::Label, "Low Limit", 120, 5040, 735, 255, 41}},
+    {ControlId::LimitHex, {"THLimit", K::TextField, "0", 960, 5040, 1215, 375, 42,
+     "Limit as a hex word: white 8 digits, yellow 7 or 9, red otherwise", true}},
+    {ControlId::Limit, {"Tlimit", K::TextField, "0", 2280, 5040, 1095, 375, 29,
+     "Limit as a decimal number; taken up by the next Calc"}},
+    {ControlId::LowLimit, {"TLowLimit", K::TextField, "0", 3480, 5040, 1215, 375, 40, "The limit as a fraction of ffffffff"}},
+}};
+static_assert(InIdOrder(kControls), "the control table must follow the order of ControlId");
+constexpr auto kLayouts = LayoutsOf(kControls);
 
-constexpr std::array<const char*, static_cast<std::size_t>(Field::TLowLimit) + 1> kFieldNames{
-    "TMsg", "TNonce", "TMsg1", "TNumber", "THash",
-    "Tcycle", "TMin", "TMin1", "TDtime", "TMincnt", "TAvgCycle", "TAvgCnt", "TVolume", "TAverage", "TNonce1",
-    "Tlimit", "TLowLimit"};
 
 constexpr const char* kFractionMask = "##.#########";
 
@@ -112,32 +110,59 @@ void NextMesg(std::string& message) {
 }
 
 ControlForm::ControlForm(RunState& state, Host& host, Shell& shell)
-    : Form("Control Form", 8775, 5520, kLayouts),
+    : FormOf("Control Form", 8775, 5520, kLayouts),
       state_(state),
       host_(host),
       shell_(shell),
       result_(geometry()) {
-    for (std::size_t i = 0; i < kFieldNames.size(); ++i) by_field_[i] = &(*this)[kFieldNames[i]];
-    (*this)["THLimit"].setBackground(kWhite);
+    (*this)[ControlId::LimitHex].setBackground(kWhite);
 
-    (*this)["CommandMain"].on_click = [this] { CommandMain_Click(); };
-    (*this)["CommandEnd"].on_click = [this] { CommandEnd_Click(); };
-    (*this)["Command1"].on_click = [this] { Command1_Click(); };
-    (*this)["Tauto"].on_click = [this] { Tauto_Click(); };
-    (*this)["Tio"].on_click = [this] { Tio_Click(); };
-    (*this)["TContinue"].on_click = [this] { Tcontinue_Click(); };
-    (*this)["THLimit"].on_change = [this] { THLimit_Change(); };
-    (*this)["Tlimit"].on_change = [this] { Tlimit_Change(); };
-    (*this)["TMsg"].on_change = [this] { TMsg_Change(); };
-    (*this)["TNonce"].on_change = [this] { TNonce_Change(); };
-    (*this)["TNonce"].on_click = [this] { TNonce_Click(); };
-    (*this)["TTest"].on_change = [this] { TTest_Change(); };
+    (*this)[ControlId::CalcButton].on_click = [this] { CommandMain_Click(); };
+    (*this)[ControlId::EndButton].on_click = [this] { CommandEnd_Click(); };
+    (*this)[ControlId::TestButton].on_click = [this] { Command1_Click(); };
+    (*this)[ControlId::AutoSwitch].on_click = [this] { Tauto_Click(); };
+    (*this)[ControlId::IoSwitch].on_click = [this] { Tio_Click(); };
+    (*this)[ControlId::ContinueSwitch].on_click = [this] { Tcontinue_Click(); };
+    (*this)[ControlId::LimitHex].on_change = [this] { THLimit_Change(); };
+    (*this)[ControlId::Limit].on_change = [this] { Tlimit_Change(); };
+    (*this)[ControlId::Message].on_change = [this] { TMsg_Change(); };
+    (*this)[ControlId::Nonce].on_change = [this] { TNonce_Change(); };
+    (*this)[ControlId::Nonce].on_click = [this] { TNonce_Click(); };
+    (*this)[ControlId::TestCase].on_change = [this] { TTest_Change(); };
     test_.on_end = [this] { EndProgram(); };
 }
 
-std::string ControlForm::text(Field f) const {
-    return by_field_[static_cast<std::size_t>(f)]->text();
+namespace {
+
+// The search's fields share their names with the form's controls.
+constexpr ControlId ControlOf(Field f) {
+    switch (f) {
+    case Field::Message: return ControlId::Message;
+    case Field::Nonce: return ControlId::Nonce;
+    case Field::PaddedMessage: return ControlId::PaddedMessage;
+    case Field::FirstWordNumber: return ControlId::FirstWordNumber;
+    case Field::Digest: return ControlId::Digest;
+    case Field::Hashes: return ControlId::Hashes;
+    case Field::MinimumNumber: return ControlId::MinimumNumber;
+    case Field::MinimumWord: return ControlId::MinimumWord;
+    case Field::DeltaTime: return ControlId::DeltaTime;
+    case Field::BlockNumber: return ControlId::BlockNumber;
+    case Field::SecondsPerHash: return ControlId::SecondsPerHash;
+    case Field::SecondsPerBlock: return ControlId::SecondsPerBlock;
+    case Field::Volume: return ControlId::Volume;
+    case Field::AverageVolume: return ControlId::AverageVolume;
+    case Field::BlockNonce: return ControlId::BlockNonce;
+    case Field::Limit: return ControlId::Limit;
+    case Field::LowLimit: return ControlId::LowLimit;
+    }
+    return ControlId::Message;
 }
+
+}  // namespace
+
+Control& ControlForm::field(Field f) { return (*this)[ControlOf(f)]; }
+
+std::string ControlForm::text(Field f) const { return (*this)[ControlOf(f)].text(); }
 
 void ControlForm::setText(Field f, std::string_view value) { field(f).setText(value); }
 
@@ -164,13 +189,13 @@ void ControlForm::Form_Load() {
 
     s.MonthDays = kMonthDays;
     s.ContinueFlag = 0;
-    (*this)["TLowLimit"].setText(MaskFormat(0, kFractionMask));
+    (*this)[ControlId::LowLimit].setText(MaskFormat(0, kFractionMask));
     s.MaxWord = HexToDec("ffffffff");
     s.Limit = 0;
-    (*this)["Tlimit"].setText(PlainNumberText(s.Limit));
+    (*this)[ControlId::Limit].setText(PlainNumberText(s.Limit));
     std::string hex;
     DecToHex(s.Limit, hex);
-    (*this)["THLimit"].setText(hex);
+    (*this)[ControlId::LimitHex].setText(hex);
 }
 
 void ControlForm::CommandMain_Click() {
@@ -178,7 +203,7 @@ void ControlForm::CommandMain_Click() {
     ++run_depth_;
     Finally leave{[this] { --run_depth_; }};
     RunState& s = state_;
-    Control& end_button = (*this)["CommandEnd"];
+    Control& end_button = (*this)[ControlId::EndButton];
     for (;;) {
         end_button.setText("Stop");
         s.StopFlag = 0;
@@ -196,9 +221,9 @@ void ControlForm::CommandMain_Click() {
         end_button.setText("End");
         if (!(s.ContinueFlag == 1 && s.StopFlag == 0)) return;
         s.AutoFlag = 1;
-        std::string message = (*this)["TMsg"].text();
+        std::string message = (*this)[ControlId::Message].text();
         NextMesg(message);
-        (*this)["TMsg"].setText(message);
+        (*this)[ControlId::Message].setText(message);
         s.MinCount = 0;
         s.MinNumber = 0;
         s.CycleCount = 0;
@@ -207,7 +232,7 @@ void ControlForm::CommandMain_Click() {
 }
 
 void ControlForm::CommandEnd_Click() {
-    Control& button = (*this)["CommandEnd"];
+    Control& button = (*this)[ControlId::EndButton];
     if (button.text() == "Stop") {
         button.setText("End");
         state_.StopFlag = 1;
@@ -243,31 +268,31 @@ void ControlForm::windowClosed(FormId id) {
 }
 
 void ControlForm::Tauto_Click() {
-    state_.AutoFlag = switch_yes_no((*this)["Tauto"]) ? 1 : 0;
+    state_.AutoFlag = switch_yes_no((*this)[ControlId::AutoSwitch]) ? 1 : 0;
     INIT();
 }
 
-void ControlForm::Tio_Click() { state_.IoFlag = switch_yes_no((*this)["Tio"]) ? 1 : 0; }
+void ControlForm::Tio_Click() { state_.IoFlag = switch_yes_no((*this)[ControlId::IoSwitch]) ? 1 : 0; }
 
-void ControlForm::Tcontinue_Click() { state_.ContinueFlag = switch_yes_no((*this)["TContinue"]) ? 1 : 0; }
+void ControlForm::Tcontinue_Click() { state_.ContinueFlag = switch_yes_no((*this)[ControlId::ContinueSwitch]) ? 1 : 0; }
 
 void ControlForm::THLimit_Change() {
     if (state_.Busy == 1) return;
-    Control& f = (*this)["THLimit"];
+    Control& f = (*this)[ControlId::LimitHex];
     std::string typed = f.text();
     std::string s;
     Hextest(typed, s);
     f.setText(s);
     f.setBackground(s.size() == 8 ? kWhite : (s.size() == 7 || s.size() == 9) ? kYellow : kRed);
     const double v = HexToDec(s);
-    (*this)["Tlimit"].setText(NumberText(v));
-    (*this)["TLowLimit"].setText(MaskFormat(v / state_.MaxWord, kFractionMask));
+    (*this)[ControlId::Limit].setText(NumberText(v));
+    (*this)[ControlId::LowLimit].setText(MaskFormat(v / state_.MaxWord, kFractionMask));
     INIT();
 }
 
 void ControlForm::Tlimit_Change() {
-    const double v = LeadingNumber((*this)["Tlimit"].text());
-    (*this)["TLowLimit"].setText(MaskFormat(v / state_.MaxWord, kFractionMask));
+    const double v = LeadingNumber((*this)[ControlId::Limit].text());
+    (*this)[ControlId::LowLimit].setText(MaskFormat(v / state_.MaxWord, kFractionMask));
     INIT();
 }
 
@@ -277,20 +302,20 @@ void ControlForm::TMsg_Change() {
     state_.NonceText.clear();
     // PaddedHex counts blocks without the old 16-bit bound, so long messages
     // preview correctly.
-    (*this)["TMsg1"].setText(PaddedHex((*this)["TMsg"].text()));
-    (*this)["THash"].setText("");
+    (*this)[ControlId::PaddedMessage].setText(PaddedHex((*this)[ControlId::Message].text()));
+    (*this)[ControlId::Digest].setText("");
 }
 
 void ControlForm::TNonce_Change() {
     if (state_.Busy == 1) return;
-    const std::string text = (*this)["TNonce"].text();
+    const std::string text = (*this)[ControlId::Nonce].text();
     state_.NonceText = text;
     INIT();
     state_.Nonce = nonce_of(text);
 }
 
 void ControlForm::TNonce_Click() {
-    const std::string text = (*this)["TNonce"].text();
+    const std::string text = (*this)[ControlId::Nonce].text();
     state_.NonceText = text;
     state_.Nonce = nonce_of(text);
 }
@@ -306,9 +331,9 @@ void ControlForm::INIT() {
 }
 
 void ControlForm::TestCases() {
-    const double t = LeadingNumber((*this)["TTest"].text());
-    Control& nonce = (*this)["TNonce"];
-    Control& message = (*this)["TMsg"];
+    const double t = LeadingNumber((*this)[ControlId::TestCase].text());
+    Control& nonce = (*this)[ControlId::Nonce];
+    Control& message = (*this)[ControlId::Message];
     if (t == 1 || t == 2) {
         state_.Nonce = -1;
         nonce.setText("");

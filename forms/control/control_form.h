@@ -14,10 +14,23 @@
 
 namespace talvoren::forms {
 
+// The control form's controls; each keeps its designed name as the widget's
+// object name (see the README's glossary).
+enum class ControlId : std::size_t {
+    CalcButton, EndButton, AutoLabel, AutoSwitch, BlockNumberLabel, BlockNumber, TestButton,
+    MessageLabel, Message, NonceLabel, Nonce, PaddedMessage, DigestLabel, Digest, FirstWordLabel,
+    FirstWordNumber, HashesLabel, Hashes, IoLabel, IoSwitch, MinimumLabel, MinimumNumber,
+    MinimumWordLabel, MinimumWord, TestCaseLabel, TestCase, BlockNonceLabel, BlockNonce,
+    DeltaTimeLabel, DeltaTime, ContinueLabel, ContinueSwitch, SecondsPerHashLabel, SecondsPerHash,
+    SecondsPerBlockLabel, SecondsPerBlock, VolumeLabel, Volume, AverageVolumeLabel, AverageVolume,
+    LimitLabel, LimitHex, Limit, LowLimit,
+};
+inline constexpr std::size_t kControlCount = 44;
+
 // The odometer over the first ten characters that gives the next message.
 void NextMesg(std::string& message);
 
-class ControlForm : public Form, public ControlPort {
+class ControlForm : public FormOf<ControlId>, public ControlPort {
 public:
     ControlForm(RunState& state, Host& host, Shell& shell);
 
@@ -28,7 +41,7 @@ public:
     // ControlPort: the fields the search reads and writes.
     std::string text(Field f) const override;
     void setText(Field f, std::string_view value) override;
-    Control& field(Field f) { return *by_field_[static_cast<std::size_t>(f)]; }
+    Control& field(Field f);
 
     // Handlers.
     void Form_Load();
@@ -65,7 +78,6 @@ private:
     Shell& shell_;
     ResultForm result_;
     TestForm test_;
-    std::array<Control*, static_cast<std::size_t>(Field::TLowLimit) + 1> by_field_{};
     bool ending_ = false;
     int run_depth_ = 0;
 };

@@ -1,6 +1,8 @@
 #pragma once
 // A window's model: its controls by name, its caption and its placement.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -23,6 +25,29 @@ struct WindowGeometry {
     int client_width = 0, client_height = 0;
 };
 
+// A control's layout with its typed identifier. A form's table lists its
+// controls in the order of their identifiers (InIdOrder checks that when the
+// table is compiled), so an identifier indexes the form's controls directly.
+template <class Id>
+struct ControlEntry {
+    Id id;
+    ControlLayout layout;
+};
+
+template <class Id, std::size_t N>
+consteval bool InIdOrder(const std::array<ControlEntry<Id>, N>& table) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (static_cast<std::size_t>(table[i].id) != i) return false;
+    return true;
+}
+
+template <class Id, std::size_t N>
+constexpr std::array<ControlLayout, N> LayoutsOf(const std::array<ControlEntry<Id>, N>& table) {
+    std::array<ControlLayout, N> layouts{};
+    for (std::size_t i = 0; i < N; ++i) layouts[i] = table[i].layout;
+    return layouts;
+}
+
 class Form {
 public:
     Form(std::string caption, int client_width, int client_height,
@@ -37,6 +62,7 @@ public:
 
     const std::string& caption() const { return caption_; }
 
+    // By the designed name, which is also the widget's object name.
     Control& operator[](std::string_view name) {
         if (Control* c = find(name)) return *c;
         throw std::out_of_range("no control named " + std::string(name));
@@ -67,6 +93,16 @@ private:
     std::uint64_t changes_ = 0;
     WindowGeometry geometry_;
     bool visible_ = false;
+};
+
+// A form whose controls are reached by a typed identifier.
+template <class Id>
+class FormOf : public Form {
+public:
+    using Form::Form;
+    using Form::operator[];
+    Control& operator[](Id id) { return controls()[static_cast<std::size_t>(id)]; }
+    const Control& operator[](Id id) const { return controls()[static_cast<std::size_t>(id)]; }
 };
 
 // What the forms ask of the application around them.

@@ -24,8 +24,8 @@ class ControlFormTest : public ::testing::Test {
 protected:
     void SetUp() override { form.Form_Load(); }
 
-    std::string text(const char* name) { return form[name].text(); }
-    void type(const char* name, const std::string& value) { form[name].setText(value); }
+    std::string text(ControlId id) { return form[id].text(); }
+    void type(ControlId id, const std::string& value) { form[id].setText(value); }
 
     // Puts counters and result lines into a state that a reset visibly undoes.
     void dirty() {
@@ -49,17 +49,17 @@ protected:
 };
 
 TEST_F(ControlFormTest, StartUpLeavesTheDocumentedState) {
-    EXPECT_EQ(text("TMsg"), "I am Orvantis");
-    EXPECT_EQ(text("TNonce"), "");
-    EXPECT_EQ(text("TMsg1"), "");  // TMsg kept its text, so no preview
-    EXPECT_EQ(text("THash"), "");
-    EXPECT_EQ(text("TTest"), "1");
-    EXPECT_EQ(text("THLimit"), "00000000");
-    EXPECT_EQ(text("Tlimit"), " 0");
-    EXPECT_EQ(text("TLowLimit"), " 0.000000000");
-    EXPECT_EQ(form["THLimit"].background(), kWhite);
-    for (const char* toggle : {"Tauto", "Tio", "TContinue"}) EXPECT_EQ(text(toggle), "No") << toggle;
-    EXPECT_EQ(text("CommandEnd"), "End");
+    EXPECT_EQ(text(ControlId::Message), "I am Orvantis");
+    EXPECT_EQ(text(ControlId::Nonce), "");
+    EXPECT_EQ(text(ControlId::PaddedMessage), "");  // TMsg kept its text, so no preview
+    EXPECT_EQ(text(ControlId::Digest), "");
+    EXPECT_EQ(text(ControlId::TestCase), "1");
+    EXPECT_EQ(text(ControlId::LimitHex), "00000000");
+    EXPECT_EQ(text(ControlId::Limit), " 0");
+    EXPECT_EQ(text(ControlId::LowLimit), " 0.000000000");
+    EXPECT_EQ(form[ControlId::LimitHex].background(), kWhite);
+    for (ControlId toggle : {ControlId::AutoSwitch, ControlId::IoSwitch, ControlId::ContinueSwitch}) EXPECT_EQ(text(toggle), "No") << form[toggle].layout().name;
+    EXPECT_EQ(text(ControlId::EndButton), "End");
     EXPECT_EQ(state.Nonce, -1);
     EXPECT_EQ(state.NonceText, "");
     EXPECT_EQ(state.Limit, 0);
@@ -97,13 +97,13 @@ class TestCasesTest : public ControlFormTest, public ::testing::WithParamInterfa
 
 TEST_P(TestCasesTest, LoadsMessageAndNonce) {
     const CaseRow& row = GetParam();
-    for (const std::string& t : row.typed) type("TTest", t);
-    EXPECT_EQ(text("TMsg"), row.message);
-    EXPECT_EQ(text("TNonce"), row.nonce_field);
+    for (const std::string& t : row.typed) type(ControlId::TestCase, t);
+    EXPECT_EQ(text(ControlId::Message), row.message);
+    EXPECT_EQ(text(ControlId::Nonce), row.nonce_field);
     EXPECT_EQ(state.Nonce, row.nonce);
     // The preview appears only when some case changed the message.
     const bool changed = row.typed.size() > 1 || row.message != "I am Orvantis";
-    EXPECT_EQ(text("TMsg1"), changed ? PaddedHex(row.message) : "");
+    EXPECT_EQ(text(ControlId::PaddedMessage), changed ? PaddedHex(row.message) : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,10 +126,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ControlFormTest, TestCase7ChangesNothing) {
     dirty();
     const std::string before_line9 = form.result().lineText(9);
-    type("TTest", "7");
-    EXPECT_EQ(text("TMsg"), "I am Orvantis");
-    EXPECT_EQ(text("TNonce"), "");
-    EXPECT_EQ(text("TMsg1"), "");
+    type(ControlId::TestCase, "7");
+    EXPECT_EQ(text(ControlId::Message), "I am Orvantis");
+    EXPECT_EQ(text(ControlId::Nonce), "");
+    EXPECT_EQ(text(ControlId::PaddedMessage), "");
     EXPECT_EQ(state.Nonce, 41);
     EXPECT_EQ(state.CycleCount, 9);
     EXPECT_EQ(form.result().lineText(9), before_line9);
@@ -137,9 +137,9 @@ TEST_F(ControlFormTest, TestCase7ChangesNothing) {
 
 TEST_F(ControlFormTest, TestCase2BlanksLinesAndPreviewsMessage) {
     dirty();
-    type("TTest", "2");
+    type(ControlId::TestCase, "2");
     expectReset();
-    EXPECT_EQ(text("TMsg1"), PaddedHex(kCase2));
+    EXPECT_EQ(text(ControlId::PaddedMessage), PaddedHex(kCase2));
 }
 
 struct LimitRow {
@@ -156,11 +156,11 @@ class HexLimitTest : public ControlFormTest, public ::testing::WithParamInterfac
 TEST_P(HexLimitTest, CleansColoursAndWritesDecimalAndFraction) {
     const LimitRow& row = GetParam();
     dirty();
-    type("THLimit", row.typed);
-    EXPECT_EQ(text("THLimit"), row.field);
-    EXPECT_EQ(form["THLimit"].background(), row.colour);
-    EXPECT_EQ(text("Tlimit"), row.decimal);
-    EXPECT_EQ(text("TLowLimit"), row.fraction);
+    type(ControlId::LimitHex, row.typed);
+    EXPECT_EQ(text(ControlId::LimitHex), row.field);
+    EXPECT_EQ(form[ControlId::LimitHex].background(), row.colour);
+    EXPECT_EQ(text(ControlId::Limit), row.decimal);
+    EXPECT_EQ(text(ControlId::LowLimit), row.fraction);
     expectReset();
 }
 
@@ -178,31 +178,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ControlFormTest, HugeHexLimitStaysDefined) {
     // Far beyond a double's range: the field must still get a text, without UB.
-    type("THLimit", std::string(400, 'f'));
-    EXPECT_EQ(form["THLimit"].background(), kRed);
-    EXPECT_FALSE(text("Tlimit").empty());
-    EXPECT_FALSE(text("TLowLimit").empty());
+    type(ControlId::LimitHex, std::string(400, 'f'));
+    EXPECT_EQ(form[ControlId::LimitHex].background(), kRed);
+    EXPECT_FALSE(text(ControlId::Limit).empty());
+    EXPECT_FALSE(text(ControlId::LowLimit).empty());
 }
 
 TEST_F(ControlFormTest, DecimalLimitReadsLeadingNumberOnly) {
     dirty();
-    type("Tlimit", "12ab");
-    EXPECT_EQ(text("TLowLimit"), " 0.000000002");
-    EXPECT_EQ(text("THLimit"), "00000000");
+    type(ControlId::Limit, "12ab");
+    EXPECT_EQ(text(ControlId::LowLimit), " 0.000000002");
+    EXPECT_EQ(text(ControlId::LimitHex), "00000000");
     expectReset();
 }
 
 TEST_F(ControlFormTest, MessageChangePreviewsPaddingAndResets) {
-    type("TMsg", "abc");
-    form["THash"].setText("digest");
+    type(ControlId::Message, "abc");
+    form[ControlId::Digest].setText("digest");
     dirty();
     state.NonceText = " 5";
-    type("TMsg", "abcd");
-    const std::string preview = text("TMsg1");
+    type(ControlId::Message, "abcd");
+    const std::string preview = text(ControlId::PaddedMessage);
     ASSERT_EQ(preview.size(), 128u);
     EXPECT_EQ(preview.substr(0, 10), "6162636480");
     EXPECT_EQ(preview.substr(112), "0000000000000020");
-    EXPECT_EQ(text("THash"), "");
+    EXPECT_EQ(text(ControlId::Digest), "");
     EXPECT_EQ(state.NonceText, "");
     EXPECT_EQ(state.Nonce, -1);
     expectReset();
@@ -210,28 +210,28 @@ TEST_F(ControlFormTest, MessageChangePreviewsPaddingAndResets) {
 
 TEST_F(ControlFormTest, LongMessagePreviewHasNoBlockLimit) {
     const std::string message(5000, 'x');  // past the old 16-bit block count
-    type("TMsg", message);
-    EXPECT_EQ(text("TMsg1"), PaddedHex(message));
-    EXPECT_EQ(text("TMsg1").size() % 128, 0u);
-    EXPECT_GT(text("TMsg1").size(), message.size() * 2);
+    type(ControlId::Message, message);
+    EXPECT_EQ(text(ControlId::PaddedMessage), PaddedHex(message));
+    EXPECT_EQ(text(ControlId::PaddedMessage).size() % 128, 0u);
+    EXPECT_GT(text(ControlId::PaddedMessage).size(), message.size() * 2);
 }
 
 TEST_F(ControlFormTest, TypedNonceIsTheNextNonce) {
     dirty();
-    type("TNonce", "5");
+    type(ControlId::Nonce, "5");
     EXPECT_EQ(state.Nonce, 5);
     EXPECT_EQ(state.NonceText, "5");
     EXPECT_EQ(state.CycleCount, 0);
-    type("TNonce", "abc");  // letters read as 0, not as no nonce
+    type(ControlId::Nonce, "abc");  // letters read as 0, not as no nonce
     EXPECT_EQ(state.Nonce, 0);
-    type("TNonce", "");
+    type(ControlId::Nonce, "");
     EXPECT_EQ(state.Nonce, -1);
 }
 
 TEST_F(ControlFormTest, NonceClickTakesFieldWithoutReset) {
-    type("TNonce", " 17");
+    type(ControlId::Nonce, " 17");
     dirty();
-    form["TNonce"].click();
+    form[ControlId::Nonce].click();
     EXPECT_EQ(state.Nonce, 17);
     EXPECT_EQ(state.NonceText, " 17");
     EXPECT_EQ(state.CycleCount, 9);
@@ -240,25 +240,25 @@ TEST_F(ControlFormTest, NonceClickTakesFieldWithoutReset) {
 TEST_F(ControlFormTest, BusySuppressesMessageNonceAndHexLimitHandlers) {
     dirty();
     state.Busy = 1;
-    type("TMsg", "new message");
-    type("TNonce", "99");
-    type("THLimit", "00z");
-    EXPECT_EQ(text("TMsg"), "new message");
-    EXPECT_EQ(text("THLimit"), "00z");  // not cleaned
-    EXPECT_EQ(text("TMsg1"), "");
-    EXPECT_EQ(text("Tlimit"), " 0");
-    EXPECT_EQ(form["THLimit"].background(), kWhite);
+    type(ControlId::Message, "new message");
+    type(ControlId::Nonce, "99");
+    type(ControlId::LimitHex, "00z");
+    EXPECT_EQ(text(ControlId::Message), "new message");
+    EXPECT_EQ(text(ControlId::LimitHex), "00z");  // not cleaned
+    EXPECT_EQ(text(ControlId::PaddedMessage), "");
+    EXPECT_EQ(text(ControlId::Limit), " 0");
+    EXPECT_EQ(form[ControlId::LimitHex].background(), kWhite);
     EXPECT_EQ(state.Nonce, 41);
     EXPECT_EQ(state.CycleCount, 9);
     EXPECT_EQ(form.result().lineText(9), "a record");
     // The decimal limit and the test case act during a run too.
-    type("Tlimit", "5");
+    type(ControlId::Limit, "5");
     EXPECT_EQ(state.CycleCount, 0);
 }
 
 struct ToggleRow {
     const char* fault;
-    const char* field;
+    ControlId field;
     std::string before;
     std::string after;
     double flag;
@@ -273,31 +273,33 @@ TEST_P(ToggleTest, ClickFlipsTextAndFlag) {
     dirty();
     form[row.field].click();
     EXPECT_EQ(text(row.field), row.after);
-    const double flag = std::string(row.field) == "Tauto" ? state.AutoFlag
-                      : std::string(row.field) == "Tio"   ? state.IoFlag
-                                                          : state.ContinueFlag;
+    const double flag = row.field == ControlId::AutoSwitch ? state.AutoFlag
+                      : row.field == ControlId::IoSwitch   ? state.IoFlag
+                                                           : state.ContinueFlag;
     EXPECT_EQ(flag, row.flag);
     EXPECT_EQ(state.CycleCount == 0, row.resets);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ToggleTest,
-    ::testing::Values(ToggleRow{"AutoOnResets", "Tauto", "No", "Yes", 1, true},
-                      ToggleRow{"AutoOffResets", "Tauto", "Yes", "No", 0, true},
-                      ToggleRow{"AutoSmallYesCountsAsOff", "Tauto", "yes", "Yes", 1, true},
-                      ToggleRow{"IoOnKeepsCounters", "Tio", "No", "Yes", 1, false},
-                      ToggleRow{"IoEmptyTurnsOn", "Tio", "", "Yes", 1, false},
-                      ToggleRow{"IoOff", "Tio", "Yes", "No", 0, false},
-                      ToggleRow{"ContinueOn", "TContinue", "No", "Yes", 1, false},
-                      ToggleRow{"ContinueSmallYes", "TContinue", "yes", "Yes", 1, false}),
+    ::testing::Values(ToggleRow{"AutoOnResets", ControlId::AutoSwitch, "No", "Yes", 1, true},
+                      ToggleRow{"AutoOffResets", ControlId::AutoSwitch, "Yes", "No", 0, true},
+                      ToggleRow{"AutoSmallYesCountsAsOff", ControlId::AutoSwitch, "yes", "Yes", 1, true},
+                      ToggleRow{"IoOnKeepsCounters", ControlId::IoSwitch, "No", "Yes", 1, false},
+                      ToggleRow{"IoEmptyTurnsOn", ControlId::IoSwitch, "", "Yes", 1, false},
+                      ToggleRow{"IoOff", ControlId::IoSwitch, "Yes", "No", 0, false},
+                      ToggleRow{"ContinueOn", ControlId::ContinueSwitch, "No", "Yes", 1, false},
+                      ToggleRow{"ContinueSmallYes", ControlId::ContinueSwitch, "yes", "Yes", 1, false}),
     [](const auto& info) { return std::string(info.param.fault); });
 
 TEST_F(ControlFormTest, OutputFieldsHaveNoHandlers) {
-    for (const char* name : {"TMsg1", "THash", "TNumber", "Tcycle", "TMin", "TMin1", "TLowLimit", "TNonce1"}) {
+    for (ControlId name : {ControlId::PaddedMessage, ControlId::Digest, ControlId::FirstWordNumber, ControlId::Hashes,
+                           ControlId::MinimumNumber, ControlId::MinimumWord, ControlId::LowLimit,
+                           ControlId::BlockNonce}) {
         dirty();
         type(name, "typed");
         form[name].click();
-        EXPECT_EQ(state.CycleCount, 9) << name;
+        EXPECT_EQ(state.CycleCount, 9) << form[name].layout().name;
     }
 }
 

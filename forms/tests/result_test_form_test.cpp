@@ -66,13 +66,13 @@ protected:
 };
 
 TEST_F(TestFormTest, TestButtonTwiceOpensOnce) {
-    form["Command1"].click();
-    form["Command1"].click();
+    form[ControlId::TestButton].click();
+    form[ControlId::TestButton].click();
     EXPECT_EQ(shell.timesShown(FormId::Test), 1);
     EXPECT_TRUE(test.visible());
     // Closed by the user, the next click shows it again.
     form.windowClosed(FormId::Test);
-    form["Command1"].click();
+    form[ControlId::TestButton].click();
     EXPECT_EQ(shell.timesShown(FormId::Test), 2);
 }
 

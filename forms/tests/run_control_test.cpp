@@ -21,8 +21,8 @@ class RunControlTest : public ::testing::Test {
 protected:
     void SetUp() override { form.Form_Load(); }
 
-    std::string text(const char* name) { return form[name].text(); }
-    void click(const char* name) { form[name].click(); }
+    std::string text(ControlId id) { return form[id].text(); }
+    void click(ControlId id) { form[id].click(); }
 
     RunState state;
     ScriptedHost host;
@@ -35,116 +35,116 @@ TEST_F(RunControlTest, CalcWithAutoOffHashesOnce) {
     int busy_during_hash = -1;
     host.on_yield = [&](int n) {
         if (n == 1) {
-            caption_during_hash = text("CommandEnd");
+            caption_during_hash = text(ControlId::EndButton);
             busy_during_hash = state.Busy;
         }
     };
-    click("CommandMain");
+    click(ControlId::CalcButton);
     EXPECT_EQ(caption_during_hash, "Stop");
     EXPECT_EQ(busy_during_hash, 1);
-    EXPECT_EQ(text("CommandEnd"), "End");
+    EXPECT_EQ(text(ControlId::EndButton), "End");
     EXPECT_EQ(state.Busy, 0);
     EXPECT_EQ(state.CycleCount, 1);
     EXPECT_EQ(state.Nonce, 0);
-    EXPECT_EQ(text("THash").size(), 64u);
-    EXPECT_EQ(text("TMincnt"), " 1");  // the first hash of a sequence is a block
-    EXPECT_EQ(text("TNonce"), "");     // no nonce: the field keeps its text
+    EXPECT_EQ(text(ControlId::Digest).size(), 64u);
+    EXPECT_EQ(text(ControlId::BlockNumber), " 1");  // the first hash of a sequence is a block
+    EXPECT_EQ(text(ControlId::Nonce), "");     // no nonce: the field keeps its text
     EXPECT_NE(form.result().lineText(9), " ");
     EXPECT_EQ(form.result().lineText(8), " ");
 
-    click("CommandMain");  // the next press appends the advanced nonce
-    EXPECT_EQ(text("TNonce"), " 0");
+    click(ControlId::CalcButton);  // the next press appends the advanced nonce
+    EXPECT_EQ(text(ControlId::Nonce), " 0");
     EXPECT_EQ(state.Nonce, 1);
     EXPECT_EQ(state.CycleCount, 2);
 }
 
 TEST_F(RunControlTest, StopEndsAutoRunAndResetsCycleCount) {
-    click("Tauto");
+    click(ControlId::AutoSwitch);
     double cycles_right_after_stop = -1;
     host.on_yield = [&](int n) {
         if (n == 5) {
-            click("CommandEnd");
+            click(ControlId::EndButton);
             cycles_right_after_stop = state.CycleCount;
-            EXPECT_EQ(text("CommandEnd"), "End");
+            EXPECT_EQ(text(ControlId::EndButton), "End");
         }
         ASSERT_LT(n, 100) << "the run did not stop";
     };
-    click("CommandMain");
+    click(ControlId::CalcButton);
     EXPECT_EQ(cycles_right_after_stop, 0);
     EXPECT_EQ(state.Nonce, 4);  // five hashes: nonces -1 to 3
-    EXPECT_EQ(text("CommandEnd"), "End");
+    EXPECT_EQ(text(ControlId::EndButton), "End");
     EXPECT_EQ(state.StopFlag, 1);
 }
 
 TEST_F(RunControlTest, AutoSwitchedOffDuringRunEndsIt) {
-    click("Tauto");
+    click(ControlId::AutoSwitch);
     host.on_yield = [&](int n) {
-        if (n == 3) click("Tauto");
+        if (n == 3) click(ControlId::AutoSwitch);
         ASSERT_LT(n, 100) << "the run did not end";
     };
-    click("CommandMain");
-    EXPECT_EQ(text("Tauto"), "No");
-    EXPECT_EQ(text("CommandEnd"), "End");
+    click(ControlId::CalcButton);
+    EXPECT_EQ(text(ControlId::AutoSwitch), "No");
+    EXPECT_EQ(text(ControlId::EndButton), "End");
     EXPECT_EQ(host.yields, 4);  // three hashes, then the yield after the call
 }
 
 TEST_F(RunControlTest, ContinueModeRunsNextMessageInAutoMode) {
-    click("TContinue");
+    click(ControlId::ContinueSwitch);
     std::string message_in_second_run, auto_text, caption;
     double auto_flag = -1;
     host.on_yield = [&](int n) {
         if (n == 5) {
-            message_in_second_run = text("TMsg");
-            auto_text = text("Tauto");
+            message_in_second_run = text(ControlId::Message);
+            auto_text = text(ControlId::AutoSwitch);
             auto_flag = state.AutoFlag;
-            caption = text("CommandEnd");
-            click("CommandEnd");
+            caption = text(ControlId::EndButton);
+            click(ControlId::EndButton);
         }
         ASSERT_LT(n, 100) << "continue mode did not stop";
     };
-    click("CommandMain");
+    click(ControlId::CalcButton);
     EXPECT_EQ(message_in_second_run, "I am Orvao");
     EXPECT_EQ(auto_text, "No");
     EXPECT_EQ(auto_flag, 1);
     EXPECT_EQ(caption, "Stop");
     // After the stop no further message is taken.
-    EXPECT_EQ(text("TMsg"), "I am Orvao");
-    EXPECT_EQ(text("TMsg1").substr(0, 20), PaddedHex("I am Orvao").substr(0, 20));
+    EXPECT_EQ(text(ControlId::Message), "I am Orvao");
+    EXPECT_EQ(text(ControlId::PaddedMessage).substr(0, 20), PaddedHex("I am Orvao").substr(0, 20));
 }
 
 TEST_F(RunControlTest, MessageTypedDuringRunIsHashedFromNextHashWithoutReset) {
-    click("Tauto");
+    click(ControlId::AutoSwitch);
     std::string preview_after_edit;
     host.on_yield = [&](int n) {
-        if (n == 1) form["TMsg"].setText("other");
+        if (n == 1) form[ControlId::Message].setText("other");
         if (n == 2) {
-            preview_after_edit = text("TMsg1");
-            click("CommandEnd");
+            preview_after_edit = text(ControlId::PaddedMessage);
+            click(ControlId::EndButton);
         }
     };
-    click("CommandMain");
+    click(ControlId::CalcButton);
     EXPECT_EQ(preview_after_edit, PaddedHex("other0"));
     EXPECT_EQ(state.Nonce, 1);  // the edit did not reset the nonce
 }
 
 TEST_F(RunControlTest, NestedCalcRunsInsideAndOneStopEndsBoth) {
-    click("Tauto");
+    click(ControlId::AutoSwitch);
     int deepest = 0;
     host.on_yield = [&](int n) {
         deepest = std::max(deepest, form.runDepth());
-        if (n == 2) click("CommandMain");
-        if (n == 6) click("CommandEnd");
+        if (n == 2) click(ControlId::CalcButton);
+        if (n == 6) click(ControlId::EndButton);
         ASSERT_LT(n, 100) << "the runs did not stop";
     };
-    click("CommandMain");
+    click(ControlId::CalcButton);
     EXPECT_EQ(deepest, 2);
     EXPECT_EQ(form.runDepth(), 0);
     EXPECT_EQ(state.Busy, 0);
-    EXPECT_EQ(text("CommandEnd"), "End");
+    EXPECT_EQ(text(ControlId::EndButton), "End");
 }
 
 TEST_F(RunControlTest, TestFormCalcDuringRunLeavesTheRunAlone) {
-    click("Tauto");
+    click(ControlId::AutoSwitch);
     TestForm& t = form.test();
     host.on_yield = [&](int n) {
         if (n == 2) {
@@ -153,51 +153,51 @@ TEST_F(RunControlTest, TestFormCalcDuringRunLeavesTheRunAlone) {
             t["Tn"].setText("4");
             t["CommandCalc"].click();
         }
-        if (n == 4) click("CommandEnd");
+        if (n == 4) click(ControlId::EndButton);
     };
-    click("CommandMain");
+    click(ControlId::CalcButton);
     EXPECT_EQ(t["Tout"].text(), "81234567");
     EXPECT_EQ(state.Nonce, 3);
     EXPECT_NE(form.result().lineText(9), " ");
 }
 
 TEST_F(RunControlTest, EndDuringRunUnwindsWithoutContinuing) {
-    click("Tauto");
-    click("TContinue");
+    click(ControlId::AutoSwitch);
+    click(ControlId::ContinueSwitch);
     host.on_yield = [&](int n) {
         if (n == 3) {
-            click("CommandEnd");  // Stop
-            click("CommandEnd");  // End, while the run is still stopping
+            click(ControlId::EndButton);  // Stop
+            click(ControlId::EndButton);  // End, while the run is still stopping
         }
         ASSERT_LT(n, 100) << "the run did not end";
     };
-    click("CommandMain");
+    click(ControlId::CalcButton);
     EXPECT_EQ(shell.quits, 1);
     EXPECT_TRUE(form.ending());
     EXPECT_EQ(host.yields, 4);  // the Stop's own yield, none after End: queued events would run handlers
-    EXPECT_EQ(text("TMsg"), "I am Orvantis");  // no next message
+    EXPECT_EQ(text(ControlId::Message), "I am Orvantis");  // no next message
 
     const int yields = host.yields;
-    click("CommandMain");  // an ended program starts no run
+    click(ControlId::CalcButton);  // an ended program starts no run
     EXPECT_EQ(host.yields, yields);
 }
 
 TEST_F(RunControlTest, EndFromNestedRunUnwindsBoth) {
-    click("Tauto");
+    click(ControlId::AutoSwitch);
     host.on_yield = [&](int n) {
-        if (n == 2) click("CommandMain");
+        if (n == 2) click(ControlId::CalcButton);
         if (n == 4) form.test()["CommandEnd"].click();  // the test form's End
         ASSERT_LT(n, 100) << "the runs did not end";
     };
-    click("CommandMain");
+    click(ControlId::CalcButton);
     EXPECT_EQ(shell.quits, 1);
     EXPECT_EQ(form.runDepth(), 0);
 }
 
 TEST_F(RunControlTest, EndWhileIdleQuits) {
-    click("CommandEnd");
+    click(ControlId::EndButton);
     EXPECT_EQ(shell.quits, 1);
-    click("CommandEnd");
+    click(ControlId::EndButton);
     EXPECT_EQ(shell.quits, 1);
 }
 
