@@ -3,9 +3,9 @@
 // the same text followed by the decimal digits of its own nonce. Every lane
 // keeps the single-lane engine's rule: each word the compression names or
 // produces is eight lowercase hex digits, and each word operation reads its
-// operands from their digits and writes its result as digits. Lanes share
-// nothing but the instruction stream: every hash compresses every block of
-// its own message.
+// operands from their digits (a decode of its own, never shared with another
+// operation) and writes its result as digits. Lanes share nothing but the
+// instruction stream: every hash compresses every block of its own message.
 
 #include <array>
 #include <cstddef>
@@ -13,7 +13,7 @@
 #include <span>
 #include <string_view>
 
-#include "engine/message.h"
+#include "engine/message.h"  // Digest
 #include "hexword/hexword.h"
 
 #if defined(__AVX2__)
@@ -24,7 +24,6 @@
 #endif
 
 namespace talvoren {
-
 namespace lanes {
 
 // Every variant has this form: out[i] receives the digest of message followed

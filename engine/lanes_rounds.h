@@ -8,8 +8,8 @@
 // and:
 //   kLanes
 //   broadcast(HexWord)                      the same digits in every lane
-//   message_words(bytes, W)                 W[0..15] from each lane's 64 block
-//                                           bytes, two digits per byte
+//   message_words(bytes, W)                 W[0..15] from each lane's 64 bytes
+//                                           of the block, two digits a byte
 //   lane_word(Word, lane)                   one lane's digits as a HexWord
 
 #include <algorithm>
@@ -24,9 +24,9 @@
 
 namespace talvoren::lanes::rounds {
 
-// FIPS 180-4 functions, each primitive as its own operation on digits, in the
-// single-lane engine's order (engine/compress.h). Counts
-// are template arguments, so a variant can shift by immediates.
+// FIPS 180-4 functions, each primitive its own operation on digits, in the
+// single-lane engine's order (engine/compress.h). Counts are template
+// arguments, so a variant can shift by immediates.
 template <class Ops>
 struct Functions {
     using Word = typename Ops::Word;
