@@ -1,5 +1,7 @@
 #include "engine/search.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -7,6 +9,7 @@
 #include <string>
 
 #include "display/display.h"
+#include "engine/lanes.h"
 
 namespace talvoren {
 
@@ -92,6 +95,32 @@ void ShowJudgement(ControlPort& control, const RunState& s, const Digest& digest
     control.setText(Field::AverageVolume, PlainNumberText(std::floor(s.AverageVolume)));
 }
 
+// Digests of successive nonces of one message, hashed ahead a batch at a time.
+class Batch {
+public:
+    // The digest of message + nonce when this batch holds it or can: the
+    // nonce must be a whole number the lanes can write exactly.
+    const Digest* find(const std::string& message, double nonce) {
+        if (!(nonce >= 0 && nonce <= kLastExactNonce && nonce == std::floor(nonce))) return nullptr;
+        const auto n = static_cast<std::uint64_t>(nonce);
+        if (count_ == 0 || message != message_ || n < first_ || n - first_ >= count_) {
+            // Never past the last exact nonce: the run stops there.
+            const auto last = static_cast<std::uint64_t>(kLastExactNonce);
+            count_ = static_cast<std::size_t>(std::min<std::uint64_t>(digests_.size(), last - n + 1));
+            first_ = n;
+            message_ = message;
+            HashNonceLanes(message_, first_, count_, digests_.data());
+        }
+        return &digests_[n - first_];
+    }
+
+private:
+    std::array<Digest, kLanes> digests_{};
+    std::string message_;
+    std::uint64_t first_ = 0;
+    std::size_t count_ = 0;
+};
+
 }  // namespace
 
 std::string NonceText(double nonce) {
@@ -138,9 +167,11 @@ HashOutcome JudgeHash(RunState& s, const Digest& digest, Host& host) {
     return o;
 }
 
-void Main(RunState& s, ControlPort& control, ResultPort& results, Host& host, const std::string& data_file) {
+void Main(RunState& s, ControlPort& control, ResultPort& results, Host& host, const std::string& data_file,
+          bool batched) {
     ReadLimits(s, control, host);
 
+    Batch batch;
     std::string message, padded;
     for (;;) {
         if (StopBeyondExactNonces(s, host)) return;
@@ -151,7 +182,9 @@ void Main(RunState& s, ControlPort& control, ResultPort& results, Host& host, co
         PaddedHex(message, padded);
         control.setText(Field::PaddedMessage, padded);
 
-        const Digest digest = HashPadded(padded);
+        // One hash alone (Auto off) gains nothing from a batch.
+        const Digest* ahead = batched && s.AutoFlag == 1 ? batch.find(field_text, s.Nonce) : nullptr;
+        const Digest digest = ahead ? *ahead : HashPadded(padded);
         const HashOutcome outcome = JudgeHash(s, digest, host);
         ShowJudgement(control, s, digest, outcome);
         if (outcome.block) RecordBlock(s, outcome.figures, field_text, data_file, results, host);

@@ -36,8 +36,11 @@ HashOutcome JudgeHash(RunState& state, const Digest& digest, Host& host);
 // kLastExactNonce; the number's usual text otherwise.
 std::string NonceText(double nonce);
 
-// data_file: where "IO" appends the block records.
+// data_file: where "IO" appends the block records. Batched, an automatic run
+// takes its digests from the multi-lane engine a batch of successive nonces
+// at a time and judges them one by one exactly as unbatched: whatever a yield
+// changes (message, nonce, a reset, a stop) drops the rest of the batch.
 void Main(RunState& state, ControlPort& control, ResultPort& results, Host& host,
-          const std::string& data_file = kDataFileName);
+          const std::string& data_file = kDataFileName, bool batched = true);
 
 }  // namespace talvoren

@@ -419,6 +419,136 @@ TEST_F(Search, ReadOnlyDirectoryIsReported) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// Everything a run shows, in order: every field write, every record, every
+// report, the data file and the statistics at the end.
+struct RunLog {
+    std::vector<std::string> writes;
+    std::vector<std::string> records;
+    std::vector<std::string> reports;
+    std::string data_file;
+    std::string statistics;
+    friend bool operator==(const RunLog&, const RunLog&) = default;
+};
+
+struct LoggingControl : FakeControl {
+    std::vector<std::string>* log = nullptr;
+    void setText(Field f, std::string_view value) override {
+        log->push_back(std::to_string(static_cast<int>(f)) + "=" + std::string(value));
+        FakeControl::setText(f, value);
+    }
+};
+
+// What the user does at a yield: the same handlers' effects on the run state
+// and fields as the control form has.
+using YieldScript = std::function<void(int yield, RunState&, FakeControl&)>;
+
+struct BatchRow {
+    const char* name;
+    std::string message;
+    double nonce;
+    const char* limit;
+    int yields;  // the run stops at this yield
+    YieldScript script;
+};
+void PrintTo(const BatchRow& row, std::ostream* os) { *os << row.name; }
+
+// A reset as a message, nonce or limit edit makes it.
+void Reset(RunState& s) {
+    s.MinCount = 0;
+    s.MinNumber = 0;
+    s.CycleCount = 0;
+    s.Nonce = -1;
+}
+
+class BatchedSearch : public Search, public ::testing::WithParamInterface<BatchRow> {
+protected:
+    RunLog RunOnce(bool batched) {
+        const BatchRow& row = GetParam();
+        RunLog log;
+        RunState s;
+        s.AutoFlag = 1;
+        s.IoFlag = 1;
+        s.Nonce = row.nonce;
+        LoggingControl c;
+        c.log = &log.writes;
+        c.fields = {{Field::Message, row.message}, {Field::Limit, row.limit}, {Field::LowLimit, "0"}};
+        FakeResults r;
+        ScriptedHost h;
+        h.on_yield = [&](int y) {
+            h.clock += 0.25;
+            if (row.script) row.script(y, s, c);
+            if (y == row.yields) s.StopFlag = 1;
+        };
+        const std::string file = (dir_ / (batched ? "batched.txt" : "single.txt")).string();
+        Main(s, c, r, h, file, batched);
+        // A second run after the stop, as "Calc" again would start it.
+        s.StopFlag = 0;
+        h.on_yield = [&](int y) {
+            if (y == row.yields + 20) s.StopFlag = 1;
+        };
+        Main(s, c, r, h, file, batched);
+        log.records = r.records;
+        log.reports = h.reports;
+        log.data_file = ReadFile(file);
+        log.statistics = NumberText(s.Nonce) + NumberText(s.CycleCount) + NumberText(s.MinNumber) +
+                         NumberText(static_cast<double>(s.MinCount)) + NumberText(s.Volume) +
+                         NumberText(s.AverageVolume) + s.NonceText;
+        return log;
+    }
+};
+
+TEST_P(BatchedSearch, SameWritesRecordsAndFileAsOneHashAtATime) {
+    const RunLog single = RunOnce(false);
+    const RunLog batched = RunOnce(true);
+    EXPECT_GT(single.records.size(), 1u);
+    EXPECT_EQ(batched.writes, single.writes);
+    EXPECT_EQ(batched.records, single.records);
+    EXPECT_EQ(batched.reports, single.reports);
+    EXPECT_EQ(batched.data_file, single.data_file);
+    EXPECT_EQ(batched.statistics, single.statistics);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Search, BatchedSearch,
+    ::testing::Values(
+        BatchRow{"PlainRunWithALimit", "abc", -1, "300000000", 150, nullptr},
+        // During a run a typed message takes effect without a reset.
+        BatchRow{"MessageTypedMidBatch", "abc", -1, "0", 60,
+                 [](int y, RunState&, FakeControl& c) {
+                     if (y == 13) c.fields[Field::Message] = "xyz";
+                 }},
+        BatchRow{"MessageChangedWithAReset", "abc", -1, "0", 60,
+                 [](int y, RunState& s, FakeControl& c) {
+                     if (y == 13) {
+                         c.fields[Field::Message] = "xyz";
+                         Reset(s);
+                     }
+                 }},
+        BatchRow{"NonceClickedBackIntoTheBatch", "abc", 0, "0", 40,
+                 [](int y, RunState& s, FakeControl&) {
+                     if (y == 21) s.Nonce -= 3;
+                 }},
+        BatchRow{"NonceTypedMidBatch", "abc", 5, "0", 60,
+                 [](int y, RunState& s, FakeControl&) {
+                     if (y == 21) {
+                         Reset(s);
+                         s.Nonce = 1000;
+                     }
+                 }},
+        BatchRow{"LimitEditResetsMidBatch", "abc", 0, "200000000", 60,
+                 [](int y, RunState& s, FakeControl& c) {
+                     if (y == 35) {
+                         c.fields[Field::Limit] = "900000000";
+                         Reset(s);
+                     }
+                 }},
+        BatchRow{"StopMidBatchThenCalcAgain", "abc", 0, "0", 11, nullptr},
+        // 53 characters and a nonce going from two digits to three: the lanes
+        // of one batch need one and two blocks.
+        BatchRow{"BlockCountChangesWithinABatch", std::string(53, 'q'), 95, "0", 12, nullptr},
+        BatchRow{"BatchEndsAtTheLastExactNonce", "abc", kLastExactNonce - 5, "0", 30, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Search, LongMessageNeedsMoreThanThreeBlocks) {
     const std::string message(300, 'x');
     control.fields[Field::Message] = message;
