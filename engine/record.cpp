@@ -1,6 +1,7 @@
 #include "engine/record.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,15 +65,35 @@ std::string DataFileHeader(const RunState& s, std::string_view message) {
     return header;
 }
 
-std::string AppendToFile(const std::string& name, std::string_view bytes) {
-    const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return std::strerror(errno);
+DataFile::DataFile(std::string path, Io io) : path_(std::move(path)), io_(std::move(io)) {
+    needs_header_ = false;
+}
+
+std::string DataFile::Append(std::string_view header, std::string_view record) {
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        failing_ = true;
+        return std::strerror(errno);
+    }
+    struct stat st {};
+    const off_t before = ::fstat(fd, &st) == 0 ? st.st_size : -1;
+
+    std::string bytes;
+    // The line a failed write left unfinished ends before this record.
+    if (torn_ && before != 0) bytes += "\r\n";
+    if (needs_header_) {
+        bytes += header;
+        bytes += "\r\n";
+    }
+    bytes += record;
+    bytes += "\r\n";
+
     std::string reason;
     // One write for the whole text; only a short write (a full disk) needs a
     // second one for the rest.
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = io_.write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             reason = std::strerror(errno);
@@ -84,32 +105,55 @@ std::string AppendToFile(const std::string& name, std::string_view bytes) {
         }
         done += static_cast<std::size_t>(n);
     }
+    if (!reason.empty() && done > 0) {
+        // Part of the record is in: cut it off again, or at least make the
+        // next record start on a line of its own.
+        int cut = -1;
+        if (before >= 0) {
+            while ((cut = io_.truncate(fd, before)) != 0 && errno == EINTR) {}
+        }
+        torn_ = cut != 0;
+    }
     if (::close(fd) != 0 && reason.empty()) reason = std::strerror(errno);
+    if (!reason.empty()) {
+        failing_ = true;
+        return reason;
+    }
+    needs_header_ = false;
+    failing_ = false;
+    torn_ = false;
     return reason;
 }
 
-void RecordBlock(RunState& s, const BlockFigures& fig, std::string_view message, const std::string& data_file,
-                 ResultPort& results, Host& host) {
-    const std::string line = BlockRecord(s, fig);
-    results.addRecord(line);
-    if (s.IoFlag != 1) return;
+namespace {
 
-    std::string bytes;
-    if (s.CycleCount == 1) bytes = DataFileHeader(s, message) + "\r\n";
-    bytes += line;
-    bytes += "\r\n";
-    const std::string reason = AppendToFile(data_file, bytes);
-    if (reason.empty()) {
-        s.DataFileFailing = false;
-        return;
-    }
-    if (s.DataFileFailing) return;
-    s.DataFileFailing = true;
+void ReportFailure(const std::string& data_file, const std::string& reason, Host& host) {
     std::error_code ec;
     const auto dir = std::filesystem::current_path(ec);
     std::string where = ec ? std::string() : " in " + dir.string();
     host.report("Cannot write the data file " + data_file + where + ": " + reason +
                 ". The search goes on; the block records stay in the result window.");
+}
+
+}  // namespace
+
+void RecordBlock(RunState& s, const BlockFigures& fig, std::string_view message, DataFile& file,
+                 ResultPort& results, Host& host) {
+    const std::string line = BlockRecord(s, fig);
+    results.addRecord(line);
+    if (s.IoFlag != 1) return;
+    if (s.CycleCount == 1) file.StartStretch();
+    const bool was_failing = file.failing();
+    const std::string reason = file.Append(DataFileHeader(s, message), line);
+    if (!reason.empty() && !was_failing) ReportFailure(file.path(), reason, host);
+}
+
+void RecordBlock(RunState& s, const BlockFigures& fig, std::string_view message, const std::string& data_file,
+                 ResultPort& results, Host& host) {
+    DataFile file(data_file);
+    file.failing_ = s.DataFileFailing;
+    RecordBlock(s, fig, message, file, results, host);
+    s.DataFileFailing = file.failing();
 }
 
 }  // namespace talvoren

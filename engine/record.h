@@ -2,8 +2,14 @@
 // The block record: one aligned line per block for the result window and the
 // data file.
 
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/ports.h"
 #include "engine/run_state.h"
@@ -27,14 +33,60 @@ std::string BlockRecord(const RunState& state, const BlockFigures& figures);
 // "Nonce " & NonceText & " Limit" & NumberText(Limit) & " Msg " & message.
 std::string DataFileHeader(const RunState& state, std::string_view message);
 
-// Opens name for appending (creating it), writes bytes with one write and
-// closes it. Returns the empty text on success, else the reason.
-std::string AppendToFile(const std::string& name, std::string_view bytes);
+// The data file that "IO" appends the block records to, with what the next
+// record needs to know about the ones before it. One instance lives as long as
+// the program; a record is in the file whole or not at all.
+class DataFile {
+public:
+    // The file's own write and truncate, replaceable so that tests can fail
+    // them after any number of bytes.
+    struct Io {
+        std::function<ssize_t(int fd, const void* data, std::size_t size)> write;
+        std::function<int(int fd, off_t size)> truncate;
+    };
 
-// Shows the record in the result lines and, when IoFlag = 1, appends it (with
-// the header line first when CycleCount = 1) to the data file at data_file. A
-// file that cannot be written is reported once per run of failures; the
-// search goes on.
+    explicit DataFile(std::string path) : DataFile(std::move(path), Io{::write, ::ftruncate}) {}
+    DataFile(std::string path, Io io);
+
+    const std::string& path() const { return path_; }
+
+    // The search counts from 1 again (a new message, Stop, a new sequence):
+    // the next record written starts with a header line.
+    void StartStretch() { needs_header_ = true; }
+
+    // A failure has been reported and no record has been written since.
+    bool failing() const { return failing_; }
+
+    // Appends record and its line end, with header and its line end first
+    // when the record begins the file, follows a failed write or a new
+    // stretch, or is the first one this instance writes. Anything but a
+    // regular file is refused without waiting on it (a FIFO has no reader).
+    // A write that fails part way is undone, so the file ends as it was.
+    // Returns the empty text on success, else the reason.
+    std::string Append(std::string_view header, std::string_view record);
+
+private:
+    friend void RecordBlock(RunState&, const BlockFigures&, std::string_view, const std::string&, ResultPort&,
+                            Host&);
+
+    std::string path_;
+    Io io_;
+    bool needs_header_ = true;
+    bool failing_ = false;
+    // A failed write could not be undone: the file may end inside a line.
+    bool torn_ = false;
+};
+
+// Shows the record in the result lines and, when IoFlag = 1, appends it to
+// the data file (with the header line first when CycleCount = 1 or whenever
+// the file needs one, see DataFile::Append). A file that cannot be written is
+// reported once per run of failures; the search goes on.
+void RecordBlock(RunState& state, const BlockFigures& figures, std::string_view message, DataFile& data_file,
+                 ResultPort& results, Host& host);
+
+// The same for callers that keep no DataFile: the failure memory lives in
+// state.DataFileFailing, and a header goes with CycleCount = 1, after a
+// failure and into an empty file.
 void RecordBlock(RunState& state, const BlockFigures& figures, std::string_view message,
                  const std::string& data_file, ResultPort& results, Host& host);
 

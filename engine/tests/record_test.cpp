@@ -1,12 +1,24 @@
 // The block record's columns and the data file it is appended to.
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "display/display.h"
 #include "engine/record.h"
+#include "testing/scripted_host.h"
 
 namespace talvoren {
 namespace {
@@ -56,6 +68,175 @@ INSTANTIATE_TEST_SUITE_P(
                   " 1  5    3128432319  ba7816bf       0       0   0.0000     0.0000      3128432319"
                   "  3128432319             7  .72839491"}),
     [](const auto& info) { return std::string(info.param.fault); });
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct KeptRecords : ResultPort {
+    std::vector<std::string> records;
+    void addRecord(std::string_view record) override { records.emplace_back(record); }
+};
+
+// Each test gets an empty directory for the data file.
+class DataFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "talvoren-record-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        state_.IoFlag = 1;
+        state_.MinCount = 0;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    fs::path Path() const { return dir_ / "Talvoren.Data.txt"; }
+
+    // Moves the search on to its next block (CycleCount above 1: no header by
+    // the count).
+    static void Advance(RunState& state) {
+        state.MinCount += 1;
+        state.CycleCount = 2 + static_cast<double>(state.MinCount);
+        state.Nonce = 1000 + static_cast<double>(state.MinCount);
+        state.NonceText = NumberText(state.Nonce);
+    }
+    // The data-file line of the next block.
+    std::string NextLine() const {
+        RunState next = state_;
+        Advance(next);
+        return BlockRecord(next, figures_) + "\r\n";
+    }
+    // Records the next block and returns its data-file line.
+    std::string Record(DataFile& file) {
+        const std::string line = NextLine();
+        Advance(state_);
+        RecordBlock(state_, figures_, "abc", file, results_, host_);
+        return line;
+    }
+    std::string Header() const { return DataFileHeader(state_, "abc") + "\r\n"; }
+
+    fs::path dir_;
+    RunState state_;
+    BlockFigures figures_;
+    KeptRecords results_;
+    testing::ScriptedHost host_;
+};
+
+// A disk that takes `room` more bytes, then reports itself full.
+struct FillingDisk {
+    std::size_t room = static_cast<std::size_t>(-1);
+    int error = ENOSPC;  // 0: the write returns 0 instead
+    bool truncate_fails = false;
+
+    DataFile::Io Io() {
+        return {[this](int fd, const void* data, std::size_t size) -> ssize_t {
+                    if (room == 0) {
+                        if (error == 0) return 0;
+                        errno = error;
+                        return -1;
+                    }
+                    const ssize_t n = ::write(fd, data, std::min(size, room));
+                    if (n > 0) room -= static_cast<std::size_t>(n);
+                    return n;
+                },
+                [this](int fd, off_t size) {
+                    if (!truncate_fails) return ::ftruncate(fd, size);
+                    errno = EPERM;
+                    return -1;
+                }};
+    }
+};
+
+struct TearRow {
+    const char* fault;
+    long room;  // bytes the full disk still takes of the failing record; below 0: all but that many
+    int error;
+    bool truncate_fails;
+};
+void PrintTo(const TearRow& row, std::ostream* os) { *os << row.fault; }
+
+class TornRecord : public DataFileTest, public ::testing::WithParamInterface<TearRow> {};
+
+// Two records fail on a full disk, then space is back: the file holds whole
+// records only, the user is told once, and every block reaches the results.
+TEST_P(TornRecord, FailedRecordLeavesTheFileAsItWas) {
+    const TearRow& row = GetParam();
+    FillingDisk disk;
+    DataFile file(Path().string(), disk.Io());
+    file.StartStretch();
+    const std::string first = Header() + Record(file);
+    ASSERT_EQ(ReadFile(Path()), first);
+
+    const std::string failing = NextLine();
+    disk.room = static_cast<std::size_t>(row.room < 0 ? static_cast<long>(failing.size()) + row.room : row.room);
+    disk.error = row.error;
+    disk.truncate_fails = row.truncate_fails;
+    const std::string torn = failing.substr(0, disk.room);
+    Record(file);
+    EXPECT_EQ(ReadFile(Path()), row.truncate_fails ? first + torn : first);
+    disk.room = 0;
+    Record(file);
+
+    disk = FillingDisk{};
+    const std::string last = Record(file);
+    const std::string gap = row.truncate_fails ? torn + "\r\n" : "";
+    EXPECT_EQ(ReadFile(Path()), first + gap + last);
+    EXPECT_EQ(host_.reports.size(), 1u);
+    EXPECT_EQ(results_.records.size(), 4u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FullDisk, TornRecord,
+    ::testing::Values(TearRow{"NoByteWritten", 0, ENOSPC, false},
+                      TearRow{"StopsInsideTheRecord", 7, ENOSPC, false},
+                      TearRow{"StopsBeforeTheLineEnd", -1, ENOSPC, false},
+                      TearRow{"ShortWriteThenNothing", 40, 0, false},
+                      TearRow{"CutBackImpossibleNextRecordStartsOnANewLine", 40, ENOSPC, true}),
+    [](const auto& info) { return std::string(info.param.fault); });
+
+// The same on a real filesystem that runs full: an 8 KiB tmpfs in a mount
+// namespace of a child process (skipped where mounting is not allowed).
+TEST_F(DataFileTest, FullTmpfsKeepsWholeRecords) {
+    const fs::path mnt = dir_ / "fs";
+    fs::create_directory(mnt);
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("talvoren-test", mnt.c_str(), "tmpfs", 0, "size=8k") != 0)
+            ::_exit(77);
+        DataFile file((mnt / "Talvoren.Data.txt").string());
+        // Whole records up to where the next one needs a second page, then a
+        // filler that takes the rest of the filesystem.
+        std::string expected;
+        while (expected.size() + NextLine().size() <= 4096) expected += Record(file);
+        {
+            std::ofstream filler(mnt / "filler", std::ios::binary);
+            const std::string block(512, 'x');
+            while (filler.write(block.data(), block.size())) filler.flush();
+        }
+        Record(file);  // a short write up to the page's end, then ENOSPC
+        std::ofstream(dir_ / "before-failure", std::ios::binary) << expected;
+        std::ofstream(dir_ / "after-failure", std::ios::binary) << ReadFile(mnt / "Talvoren.Data.txt");
+        fs::remove(mnt / "filler");
+        expected += Record(file);
+        std::ofstream(dir_ / "expected", std::ios::binary) << expected;
+        std::ofstream(dir_ / "after-space", std::ios::binary) << ReadFile(mnt / "Talvoren.Data.txt");
+        ::_exit(host_.reports.size() == 1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no permission to mount a tmpfs";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "not exactly one report";
+    EXPECT_EQ(ReadFile(dir_ / "after-failure"), ReadFile(dir_ / "before-failure"));
+    EXPECT_EQ(ReadFile(dir_ / "after-space"), ReadFile(dir_ / "expected"));
+}
 
 }  // namespace
 }  // namespace talvoren
