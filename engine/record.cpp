@@ -65,18 +65,35 @@ std::string DataFileHeader(const RunState& s, std::string_view message) {
     return header;
 }
 
+namespace {
+
+// The reason given for a FIFO, socket or device in the data file's place.
+constexpr const char* kNotRegular = "Not a regular file";
+
+}  // namespace
+
 DataFile::DataFile(std::string path, Io io) : path_(std::move(path)), io_(std::move(io)) {
     needs_header_ = false;
 }
 
 std::string DataFile::Append(std::string_view header, std::string_view record) {
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // O_NONBLOCK: a FIFO in the file's place must not hold the search in
+    // open() until some reader comes; without a reader it fails with ENXIO.
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) {
         failing_ = true;
-        return std::strerror(errno);
+        return errno == ENXIO ? kNotRegular : std::strerror(errno);
     }
     struct stat st {};
-    const off_t before = ::fstat(fd, &st) == 0 ? st.st_size : -1;
+    std::string refused;
+    if (::fstat(fd, &st) != 0) refused = std::strerror(errno);
+    else if (!S_ISREG(st.st_mode)) refused = kNotRegular;
+    if (!refused.empty()) {
+        ::close(fd);
+        failing_ = true;
+        return refused;
+    }
+    const off_t before = st.st_size;
 
     std::string bytes;
     // The line a failed write left unfinished ends before this record.
@@ -108,10 +125,8 @@ std::string DataFile::Append(std::string_view header, std::string_view record) {
     if (!reason.empty() && done > 0) {
         // Part of the record is in: cut it off again, or at least make the
         // next record start on a line of its own.
-        int cut = -1;
-        if (before >= 0) {
-            while ((cut = io_.truncate(fd, before)) != 0 && errno == EINTR) {}
-        }
+        int cut;
+        while ((cut = io_.truncate(fd, before)) != 0 && errno == EINTR) {}
         torn_ = cut != 0;
     }
     if (::close(fd) != 0 && reason.empty()) reason = std::strerror(errno);

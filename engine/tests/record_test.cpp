@@ -1,16 +1,23 @@
 // The block record's columns and the data file it is appended to.
 
 #include <sched.h>
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <ostream>
 #include <string>
@@ -197,6 +204,75 @@ INSTANTIATE_TEST_SUITE_P(
                       TearRow{"StopsBeforeTheLineEnd", -1, ENOSPC, false},
                       TearRow{"ShortWriteThenNothing", 40, 0, false},
                       TearRow{"CutBackImpossibleNextRecordStartsOnANewLine", 40, ENOSPC, true}),
+    [](const auto& info) { return std::string(info.param.fault); });
+
+struct OddFileRow {
+    const char* fault;
+    // Puts something other than a regular file at the path; returns what
+    // must stay open meanwhile (a reader, a socket), or -1.
+    std::function<int(const fs::path&)> make;
+    const char* reason;
+};
+void PrintTo(const OddFileRow& row, std::ostream* os) { *os << row.fault; }
+
+class OddDataFile : public DataFileTest, public ::testing::WithParamInterface<OddFileRow> {};
+
+// Nothing but a regular file is written, nothing waits for a reader, and the
+// user is told once in the same words as for a directory.
+TEST_P(OddDataFile, IsRefusedAtOnceAndReportedOnce) {
+    const OddFileRow& row = GetParam();
+    const int held = row.make(Path());
+    ::alarm(20);  // a search held in open() ends the test instead of hanging it
+    DataFile file(Path().string());
+    Record(file);
+    Record(file);
+    ::alarm(0);
+    if (held >= 0) ::close(held);
+    EXPECT_EQ(results_.records.size(), 2u);
+    ASSERT_EQ(host_.reports.size(), 1u);
+    EXPECT_NE(host_.reports[0].find("Cannot write the data file " + Path().string()), std::string::npos);
+    EXPECT_NE(host_.reports[0].find(row.reason), std::string::npos) << host_.reports[0];
+    EXPECT_NE(host_.reports[0].find("The search goes on"), std::string::npos);
+
+    // Once a regular file can take its place, records go there again.
+    fs::remove(Path());
+    const std::string line = Record(file);
+    EXPECT_NE(ReadFile(Path()).find(line), std::string::npos);
+    EXPECT_EQ(host_.reports.size(), 1u);
+}
+
+int MakeFifo(const fs::path& path) {
+    EXPECT_EQ(::mkfifo(path.c_str(), 0666), 0);
+    return -1;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NotRegular, OddDataFile,
+    ::testing::Values(
+        OddFileRow{"Directory", [](const fs::path& p) { fs::create_directory(p); return -1; }, "Is a directory"},
+        OddFileRow{"FifoWithoutReader", MakeFifo, "Not a regular file"},
+        OddFileRow{"FifoWithReader",
+                   [](const fs::path& p) {
+                       MakeFifo(p);
+                       return ::open(p.c_str(), O_RDONLY | O_NONBLOCK);
+                   },
+                   "Not a regular file"},
+        OddFileRow{"LinkToADevice",
+                   [](const fs::path& p) {
+                       fs::create_symlink("/dev/null", p);
+                       return -1;
+                   },
+                   "Not a regular file"},
+        OddFileRow{"Socket",
+                   [](const fs::path& p) {
+                       const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                       sockaddr_un address{};
+                       address.sun_family = AF_UNIX;
+                       std::strncpy(address.sun_path, p.c_str(), sizeof address.sun_path - 1);
+                       EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+                       return fd;
+                   },
+                   "Not a regular file"}),
     [](const auto& info) { return std::string(info.param.fault); });
 
 // The same on a real filesystem that runs full: an 8 KiB tmpfs in a mount
