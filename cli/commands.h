@@ -12,5 +12,6 @@ inline constexpr int kUsageError = 2;
 void AddDigest(CLI::App& app, int& status);
 void AddCalc(CLI::App& app, int& status);
 void AddBlock(CLI::App& app, int& status);
+void AddSearch(CLI::App& app, int& status);
 
 }  // namespace talvoren::cli

@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     AddDigest(app, status);
     AddCalc(app, status);
     AddBlock(app, status);
+    AddSearch(app, status);
 
     try {
         app.parse(argc, argv);

@@ -1,0 +1,301 @@
+#include "engine/batch_search.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "display/display.h"
+#include "engine/lanes.h"
+#include "engine/record.h"
+#include "engine/run_state.h"
+#include "engine/search.h"
+
+namespace talvoren {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Nonces a worker hashes between two looks at the quit flag, so a long
+// message does not keep a stop waiting for a whole chunk; whole lane batches.
+constexpr std::size_t kWorkerPiece = 16 * kLanes;
+
+constexpr std::int64_t kLastNonce = static_cast<std::int64_t>(kLastExactNonce);
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// The numbers of a run and the judging of one hash after another, in nonce
+// order, on one thread.
+class Judge {
+public:
+    Judge(const BatchOptions& options, ResultPort& records, Host& host, const std::atomic<bool>& stop)
+        : options_(options),
+          records_(records),
+          host_(host),
+          stop_(stop),
+          start_(Clock::now()),
+          data_file_(options.data_file) {
+        if (options.seconds > 0)
+            deadline_ = start_ + std::chrono::duration_cast<Clock::duration>(
+                                     std::chrono::duration<double>(options.seconds));
+        state_.AutoFlag = 1;
+        state_.IoFlag = options.data_file.empty() ? 0 : 1;
+        state_.Limit = options.limit;
+        state_.MaxWord = HexToDec("ffffffff");
+    }
+
+    // Judges digests[i] as the hash of nonce first_nonce + i. False once the
+    // run has to end before the chunk's end.
+    bool JudgeChunk(const Digest* digests, std::int64_t first_nonce, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (StopAsked(i)) return false;
+            JudgeOne(digests[i], first_nonce + static_cast<std::int64_t>(i));
+        }
+        Progress();
+        return true;
+    }
+
+    void Progress() {
+        if (options_.progress) options_.progress({result_.hashes, result_.blocks, Seconds()});
+    }
+
+    // Also checked while waiting for a chunk.
+    bool StopAsked(std::size_t i = 0) {
+        if (stop_.load(std::memory_order_relaxed)) {
+            result_.stopped = true;
+            return true;
+        }
+        // The clock is read now and then; a hash costs far less than it.
+        return deadline_ && i % 64 == 0 && Clock::now() >= *deadline_;
+    }
+
+    BatchResult Finish() {
+        result_.seconds = Seconds();
+        return result_;
+    }
+
+private:
+    void JudgeOne(const Digest& digest, std::int64_t nonce) {
+        RunState& s = state_;
+        s.Nonce = static_cast<double>(nonce);
+        const HashOutcome outcome = JudgeHash(s, digest, host_);
+        ++result_.hashes;
+        const auto word = static_cast<std::uint32_t>(s.HashNumber);
+        if (!result_.lowest || word < *result_.lowest) result_.lowest = word;
+        if (outcome.block) {
+            if (nonce < 0) s.NonceText.clear();
+            else s.NonceText = NonceText(s.Nonce);
+            RecordBlock(s, outcome.figures, options_.message, data_file_, records_, host_);
+            if (data_file_.failing()) result_.data_file_failed = true;
+            ++result_.blocks;
+        }
+        if (nonce == kLastNonce)
+            host_.report("The nonce" + NonceText(s.Nonce) +
+                         " is the largest nonce the search counts exactly. The run stops here.");
+    }
+
+    double Seconds() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
+
+    const BatchOptions& options_;
+    ResultPort& records_;
+    Host& host_;
+    const std::atomic<bool>& stop_;
+    const Clock::time_point start_;
+    std::optional<Clock::time_point> deadline_;
+    DataFile data_file_;  // written only with IoFlag = 1
+    RunState state_;
+    BatchResult result_;
+};
+
+// Which hashes a run makes: hash i (from 0) is of nonce first + i.
+struct NoncePlan {
+    std::int64_t first = -1;
+    std::uint64_t total = 0;  // hashes
+    std::size_t chunk = 0;    // hashes per chunk
+
+    std::uint64_t Chunks() const { return total / chunk + (total % chunk != 0); }
+    std::int64_t FirstOf(std::uint64_t k) const { return first + static_cast<std::int64_t>(k * chunk); }
+    std::size_t SizeOf(std::uint64_t k) const {
+        return static_cast<std::size_t>(std::min<std::uint64_t>(chunk, total - k * chunk));
+    }
+};
+
+// Hashing and judging take turns here, a piece at a time, so the progress
+// goes on even while one hash takes long.
+BatchResult RunOnCaller(NoncePlan plan, const BatchOptions& options, Judge& judge) {
+    plan.chunk = std::min(plan.chunk, kWorkerPiece);
+    std::vector<Digest> digests(plan.chunk);
+    for (std::uint64_t k = 0; k < plan.Chunks(); ++k) {
+        if (judge.StopAsked()) break;
+        const std::size_t n = plan.SizeOf(k);
+        HashNonceRun(options.message, plan.FirstOf(k), n, digests.data());
+        if (!judge.JudgeChunk(digests.data(), plan.FirstOf(k), n)) break;
+    }
+    return judge.Finish();
+}
+
+// Chunk k is hashed into slot k % slots; a worker takes chunk k only once
+// chunk k - slots has been judged, so a slot is never written while judged.
+class ChunkRing {
+public:
+    ChunkRing(const NoncePlan& plan, std::string_view message, unsigned workers)
+        : plan_(plan), message_(message), slots_(std::max(4u, 4 * workers)) {
+        for (Slot& slot : slots_) slot.digests.resize(plan.chunk);
+        threads_.reserve(workers);
+        for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { Work(); });
+    }
+    ~ChunkRing() {
+        // Workers leave a chunk half hashed: nothing judges it any more.
+        quitting_.store(true, std::memory_order_relaxed);
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        work_cv_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+
+    BatchResult Run(Judge& judge) {
+        for (std::uint64_t k = 0; k < plan_.Chunks(); ++k) {
+            Slot& slot = slots_[k % slots_.size()];
+            {
+                std::unique_lock lock(mutex_);
+                // Woken now and then to see a stop that a signal handler
+                // asked for: it cannot notify.
+                while (!slot.ready) {
+                    if (judge.StopAsked()) return judge.Finish();
+                    if (ready_cv_.wait_for(lock, std::chrono::milliseconds(20)) == std::cv_status::timeout) {
+                        lock.unlock();
+                        judge.Progress();
+                        lock.lock();
+                    }
+                }
+            }
+            const bool go_on = judge.JudgeChunk(slot.digests.data(), plan_.FirstOf(k), plan_.SizeOf(k));
+            {
+                std::lock_guard lock(mutex_);
+                slot.ready = false;
+                judged_ = k + 1;
+            }
+            work_cv_.notify_all();
+            if (!go_on) break;
+        }
+        return judge.Finish();
+    }
+
+private:
+    struct Slot {
+        std::vector<Digest> digests;
+        bool ready = false;
+    };
+
+    void Work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            work_cv_.wait(lock, [this] {
+                return quit_ || next_ >= plan_.Chunks() || next_ < judged_ + slots_.size();
+            });
+            if (quit_ || next_ >= plan_.Chunks()) return;
+            const std::uint64_t k = next_++;
+            Slot& slot = slots_[k % slots_.size()];
+            lock.unlock();
+            const std::size_t n = plan_.SizeOf(k);
+            for (std::size_t done = 0; done < n && !quitting_.load(std::memory_order_relaxed);) {
+                const std::size_t piece = std::min(kWorkerPiece, n - done);
+                HashNonceRun(message_, plan_.FirstOf(k) + static_cast<std::int64_t>(done), piece,
+                             slot.digests.data() + done);
+                done += piece;
+            }
+            lock.lock();
+            slot.ready = true;
+            ready_cv_.notify_one();
+        }
+    }
+
+    const NoncePlan plan_;
+    const std::string message_;
+    std::vector<Slot> slots_;
+    std::mutex mutex_;
+    std::condition_variable work_cv_, ready_cv_;
+    std::uint64_t next_ = 0;    // the next chunk a worker takes
+    std::uint64_t judged_ = 0;  // chunks judged
+    bool quit_ = false;
+    std::atomic<bool> quitting_{false};
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace
+
+LimitReading ReadLimit(std::string_view text) {
+    LimitReading r;
+    if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        const std::string_view digits = text.substr(2);
+        if (digits.empty() || digits.size() > 8 || !std::all_of(digits.begin(), digits.end(), IsHexDigit)) {
+            r.error = "'" + std::string(text) + "' is not a hex word (0x and 1 to 8 hex digits)";
+            return r;
+        }
+        std::uint32_t v = 0;
+        std::from_chars(digits.data(), digits.data() + digits.size(), v, 16);
+        r.value = v;
+        return r;
+    }
+    std::string_view number = text;
+    if (!number.empty() && number[0] == '+') number.remove_prefix(1);
+    double v = 0;
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), v);
+    if (number.empty() || ec != std::errc() || end != number.data() + number.size() || !std::isfinite(v)) {
+        r.error = "'" + std::string(text) + "' is neither a decimal number nor 0x and a hex word";
+        return r;
+    }
+    const double rounded = std::nearbyint(v);
+    const double used = std::clamp(rounded, 0.0, static_cast<double>(kLargestLimit));
+    if (used != rounded)
+        r.note = "The limit " + PlainNumberText(rounded) + " is outside the range 0 to " +
+                 PlainNumberText(static_cast<double>(kLargestLimit)) + "; this run uses " + PlainNumberText(used) +
+                 ".";
+    r.value = static_cast<std::int64_t>(used);
+    return r;
+}
+
+void HashNonceRun(std::string_view message, std::int64_t first_nonce, std::size_t count, Digest* out) {
+    if (count == 0) return;
+    if (first_nonce < 0) {
+        // Only the run's first hash; the lanes take every nonce after it.
+        *out++ = HashMessage(message);
+        --count;
+        first_nonce = 0;
+    }
+    HashNonceLanes(message, static_cast<std::uint64_t>(first_nonce), count, out);
+}
+
+BatchResult RunBatchSearch(const BatchOptions& options, ResultPort& records, Host& host,
+                           const std::atomic<bool>& stop) {
+    Judge judge(options, records, host, stop);
+    NoncePlan plan;
+    if (options.first_nonce) {
+        if (*options.first_nonce > static_cast<std::uint64_t>(kLastNonce)) {
+            host.report("The nonce " + std::to_string(*options.first_nonce) + " is beyond " +
+                        NonceText(kLastExactNonce).substr(1) +
+                        ", the largest nonce the search counts exactly. The run stops.");
+            return judge.Finish();
+        }
+        plan.first = static_cast<std::int64_t>(*options.first_nonce);
+    }
+    // Up to and with the last exact nonce.
+    const auto available = static_cast<std::uint64_t>(kLastNonce - plan.first) + 1;
+    plan.total = options.count ? std::min(*options.count, available) : available;
+    // Whole lane batches: no lane idles but in the last, partial chunk (and
+    // the first, whose first hash is the message alone).
+    plan.chunk = std::max<std::size_t>(1, (options.chunk + kLanes - 1) / kLanes) * kLanes;
+
+    if (options.threads <= 1) return RunOnCaller(plan, options, judge);
+    ChunkRing ring(plan, options.message, options.threads);
+    return ring.Run(judge);
+}
+
+}  // namespace talvoren

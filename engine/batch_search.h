@@ -1,0 +1,85 @@
+#pragma once
+// The windows' automatic search without windows: the same block test,
+// statistics and block records, with the hashing spread over threads.
+//
+// Worker threads hash chunks of consecutive nonces into digest buffers; the
+// calling thread judges the chunks strictly in nonce order with JudgeHash and
+// records the blocks, so which blocks are found, and in which order, does not
+// depend on the number of threads. A bounded ring of chunks keeps the workers
+// a few chunks ahead of the judge and no further.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/message.h"
+#include "engine/ports.h"
+
+namespace talvoren {
+
+// The control form's message at start-up.
+inline constexpr const char* kStartMessage = "I am Orvantis";
+
+// The largest limit a hex word can express.
+inline constexpr std::int64_t kLargestLimit = 4294967295;
+
+// A limit read from text: a decimal number, or "0x" and 1 to 8 hex digits.
+// As the windows read their limit field, a decimal number is rounded half to
+// even and a value outside 0..kLargestLimit is clamped, with a note saying
+// so. Anything else is refused with a reason.
+struct LimitReading {
+    std::optional<std::int64_t> value;  // none: refused, see error
+    std::string note;                   // set when the value was clamped
+    std::string error;
+};
+LimitReading ReadLimit(std::string_view text);
+
+// Digests of message followed by the decimal digits of the nonces
+// first_nonce, first_nonce + 1, ... into out[0..count); nonce -1 stands for
+// the message alone. The search's only way to hash.
+void HashNonceRun(std::string_view message, std::int64_t first_nonce, std::size_t count, Digest* out);
+
+struct BatchProgress {
+    std::uint64_t hashes = 0;
+    std::uint64_t blocks = 0;
+    double seconds = 0;  // since the search started
+};
+
+struct BatchOptions {
+    std::string message = kStartMessage;
+    // None: the message alone first, then nonce 0, 1, 2 ... as the windows
+    // start. Nonces beyond kLastExactNonce are not searched.
+    std::optional<std::uint64_t> first_nonce;
+    std::int64_t limit = 0;
+    std::optional<std::uint64_t> count;  // stop after this many hashes
+    double seconds = 0;                  // above 0: stop after this long
+    unsigned threads = 1;                // hashing threads; 1 hashes on the caller's thread
+    std::size_t chunk = 4096;            // nonces per chunk, rounded up to whole lane batches
+    std::string data_file;               // empty: no data file
+    // Called on the judging thread after every chunk.
+    std::function<void(const BatchProgress&)> progress;
+};
+
+struct BatchResult {
+    std::uint64_t hashes = 0;
+    std::uint64_t blocks = 0;
+    double seconds = 0;
+    std::optional<std::uint32_t> lowest;  // the lowest first word judged
+    bool stopped = false;                 // ended by the stop flag
+    bool data_file_failed = false;        // some record did not reach the data file
+};
+
+// Runs the search until count, seconds, the stop flag or the last exact
+// nonce ends it. Every block record goes to records (and, with a data file,
+// is appended there with the data file's header and CRLF line ends, as the
+// windows' "IO" does). host gives the time columns and hears the reports; it
+// and records are only used on the calling thread. stop may be set from any
+// thread or a signal handler: the hash being judged finishes with its record.
+BatchResult RunBatchSearch(const BatchOptions& options, ResultPort& records, Host& host,
+                           const std::atomic<bool>& stop);
+
+}  // namespace talvoren
