@@ -15,7 +15,7 @@ enum class Field {
     Nonce,            // the nonce being hashed
     PaddedMessage,    // the message and nonce as padded hex
     FirstWordNumber,  // the latest digest's first word as a number
-    Digest,           // the latest digest
+    Hash,             // the latest digest
     Hashes,           // hashes since the last reset
     MinimumNumber,    // first word of the latest block, as a number
     MinimumWord,      // the same as a hex word

@@ -191,7 +191,7 @@ void Main(RunState& s, ControlPort& control, ResultPort& results, Host& host, co
 
         const bool last = StopAtLastExactNonce(s, host);
         if (!last) s.Nonce += 1;
-        control.setText(Field::Digest, DigestText(digest));
+        control.setText(Field::Hash, DigestText(digest));
         if (last) return;
         host.yield();
         if (s.StopFlag == 1 || s.AutoFlag == 0) return;

@@ -115,7 +115,7 @@ TEST_F(Search, FirstCalcWithAutoOffHashesOnceAndIsTheFirstBlock) {
     EXPECT_EQ(Field_(Field::Nonce), "keep");  // no nonce: the field keeps its text
     EXPECT_EQ(Field_(Field::BlockNonce), "old");  // written only from the second block
     EXPECT_EQ(Field_(Field::PaddedMessage), PaddedHex("abc"));
-    EXPECT_EQ(Field_(Field::Digest), ReferenceSha256Hex("abc"));
+    EXPECT_EQ(Field_(Field::Hash), ReferenceSha256Hex("abc"));
     EXPECT_EQ(Field_(Field::FirstWordNumber), " 3128432319");
     EXPECT_EQ(Field_(Field::Hashes), " 1");
     EXPECT_EQ(Field_(Field::MinimumNumber), " 3128432319");
@@ -138,7 +138,7 @@ TEST_F(Search, SuccessiveCalcsHashSuccessiveNonces) {
     Run();
     EXPECT_EQ(host.yields, 2);
     EXPECT_EQ(Field_(Field::Nonce), " 0");
-    EXPECT_EQ(Field_(Field::Digest), ReferenceSha256Hex("abc0"));
+    EXPECT_EQ(Field_(Field::Hash), ReferenceSha256Hex("abc0"));
     EXPECT_EQ(state.Nonce, 1);
 }
 
@@ -156,7 +156,7 @@ TEST_P(NonceTexts, MessageEndsWithTheNonceDigits) {
     state.Nonce = GetParam().nonce;
     Run();
     EXPECT_EQ(Field_(Field::Nonce), GetParam().nonce_field);
-    EXPECT_EQ(Field_(Field::Digest), ReferenceSha256Hex(GetParam().hashed));
+    EXPECT_EQ(Field_(Field::Hash), ReferenceSha256Hex(GetParam().hashed));
     EXPECT_EQ(Field_(Field::PaddedMessage), PaddedHex(GetParam().hashed));
 }
 
@@ -181,7 +181,7 @@ TEST_F(Search, LargeNoncesNeverRepeatAMessage) {
     state.Nonce = 1e15 - 3;
     std::vector<std::string> hashed;
     host.on_yield = [&](int y) {
-        hashed.push_back(Field_(Field::Digest));
+        hashed.push_back(Field_(Field::Hash));
         if (y == 6) state.StopFlag = 1;
     };
     Run();
@@ -205,7 +205,7 @@ TEST_F(Search, RunStopsAfterTheLastExactNonce) {
     };
     Run();
     EXPECT_EQ(host.yields, 1);  // 2^53 - 1, then 2^53 without a yield after it
-    EXPECT_EQ(Field_(Field::Digest), ReferenceSha256Hex("abc9007199254740992"));
+    EXPECT_EQ(Field_(Field::Hash), ReferenceSha256Hex("abc9007199254740992"));
     EXPECT_EQ(state.StopFlag, 1);
     ASSERT_EQ(host.reports.size(), 1u);
     EXPECT_NE(host.reports[0].find("9007199254740992"), std::string::npos) << host.reports[0];
@@ -215,7 +215,7 @@ TEST_F(Search, TypedNonceBeyondTheExactRangeHashesNothing) {
     state.Nonce = 1e20;
     Run();
     EXPECT_EQ(host.yields, 0);
-    EXPECT_EQ(Field_(Field::Digest), "");
+    EXPECT_EQ(Field_(Field::Hash), "");
     EXPECT_EQ(state.StopFlag, 1);
     ASSERT_EQ(host.reports.size(), 1u);
     EXPECT_NE(host.reports[0].find("100000000000000000000"), std::string::npos) << host.reports[0];
@@ -231,7 +231,7 @@ TEST_F(Search, StopAtThirdYieldEndsAfterTheHashInProgressAndFileGetsHeaderOnce) 
     EXPECT_EQ(host.yields, 3);
     EXPECT_EQ(state.Nonce, 2);       // abc, abc0, abc1 hashed
     EXPECT_EQ(state.CycleCount, 0);  // reset by the stop
-    EXPECT_EQ(Field_(Field::Digest), ReferenceSha256Hex("abc1"));
+    EXPECT_EQ(Field_(Field::Hash), ReferenceSha256Hex("abc1"));
     EXPECT_EQ(Field_(Field::BlockNonce), " 0");
     EXPECT_EQ(Field_(Field::DeltaTime), "     1.50");
     EXPECT_EQ(results.records, (std::vector<std::string>{kRecord1, kRecord2}));
@@ -389,7 +389,8 @@ TEST_F(Search, UnwritableDataFileIsReportedOncePerEpisodeAndRunGoesOn) {
     ASSERT_EQ(host.reports.size(), 2u);
     EXPECT_NE(host.reports[0].find("Talvoren.Data.txt"), std::string::npos);
     EXPECT_NE(host.reports[0].find("Is a directory"), std::string::npos);
-    EXPECT_EQ(written_between, results.records[2] + "\r\n");
+    // The record after the failure starts the file, with its header.
+    EXPECT_EQ(written_between, "Nonce  2 Limit 0 Msg abc\r\n" + results.records[2] + "\r\n");
 }
 
 TEST_F(Search, ReadOnlyDirectoryIsReported) {
@@ -554,7 +555,7 @@ TEST_F(Search, LongMessageNeedsMoreThanThreeBlocks) {
     control.fields[Field::Message] = message;
     state.IoFlag = 1;
     Run();
-    EXPECT_EQ(Field_(Field::Digest), ReferenceSha256Hex(message));
+    EXPECT_EQ(Field_(Field::Hash), ReferenceSha256Hex(message));
     EXPECT_EQ(Field_(Field::PaddedMessage).size(), 5u * 128);  // five blocks
     EXPECT_EQ(ReadFile(DataFile()).substr(0, 24), "Nonce  Limit 0 Msg xxxxx");
 }

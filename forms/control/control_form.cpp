@@ -141,7 +141,7 @@ constexpr ControlId ControlOf(Field f) {
     case Field::Nonce: return ControlId::Nonce;
     case Field::PaddedMessage: return ControlId::PaddedMessage;
     case Field::FirstWordNumber: return ControlId::FirstWordNumber;
-    case Field::Digest: return ControlId::Digest;
+    case Field::Hash: return ControlId::Digest;
     case Field::Hashes: return ControlId::Hashes;
     case Field::MinimumNumber: return ControlId::MinimumNumber;
     case Field::MinimumWord: return ControlId::MinimumWord;
