@@ -72,9 +72,7 @@ constexpr const char* kNotRegular = "Not a regular file";
 
 }  // namespace
 
-DataFile::DataFile(std::string path, Io io) : path_(std::move(path)), io_(std::move(io)) {
-    needs_header_ = false;
-}
+DataFile::DataFile(std::string path, Io io) : path_(std::move(path)), io_(std::move(io)) {}
 
 std::string DataFile::Append(std::string_view header, std::string_view record) {
     // O_NONBLOCK: a FIFO in the file's place must not hold the search in
@@ -82,6 +80,7 @@ std::string DataFile::Append(std::string_view header, std::string_view record) {
     const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) {
         failing_ = true;
+        needs_header_ = true;
         return errno == ENXIO ? kNotRegular : std::strerror(errno);
     }
     struct stat st {};
@@ -91,6 +90,7 @@ std::string DataFile::Append(std::string_view header, std::string_view record) {
     if (!refused.empty()) {
         ::close(fd);
         failing_ = true;
+        needs_header_ = true;
         return refused;
     }
     const off_t before = st.st_size;
@@ -98,7 +98,8 @@ std::string DataFile::Append(std::string_view header, std::string_view record) {
     std::string bytes;
     // The line a failed write left unfinished ends before this record.
     if (torn_ && before != 0) bytes += "\r\n";
-    if (needs_header_) {
+    // Every file and every stretch after a gap starts with its header.
+    if (needs_header_ || before == 0) {
         bytes += header;
         bytes += "\r\n";
     }
@@ -132,6 +133,7 @@ std::string DataFile::Append(std::string_view header, std::string_view record) {
     if (::close(fd) != 0 && reason.empty()) reason = std::strerror(errno);
     if (!reason.empty()) {
         failing_ = true;
+        needs_header_ = true;
         return reason;
     }
     needs_header_ = false;
@@ -156,8 +158,9 @@ void RecordBlock(RunState& s, const BlockFigures& fig, std::string_view message,
                  ResultPort& results, Host& host) {
     const std::string line = BlockRecord(s, fig);
     results.addRecord(line);
+    // A block that is not written leaves a gap in the file.
+    if (s.IoFlag != 1 || s.CycleCount == 1) file.StartStretch();
     if (s.IoFlag != 1) return;
-    if (s.CycleCount == 1) file.StartStretch();
     const bool was_failing = file.failing();
     const std::string reason = file.Append(DataFileHeader(s, message), line);
     if (!reason.empty() && !was_failing) ReportFailure(file.path(), reason, host);
@@ -167,6 +170,7 @@ void RecordBlock(RunState& s, const BlockFigures& fig, std::string_view message,
                  ResultPort& results, Host& host) {
     DataFile file(data_file);
     file.failing_ = s.DataFileFailing;
+    file.needs_header_ = s.DataFileFailing;
     RecordBlock(s, fig, message, file, results, host);
     s.DataFileFailing = file.failing();
 }

@@ -50,8 +50,9 @@ public:
 
     const std::string& path() const { return path_; }
 
-    // The search counts from 1 again (a new message, Stop, a new sequence):
-    // the next record written starts with a header line.
+    // The search counts from 1 again (CycleCount = 1 after a new message,
+    // Stop, Continue): the next record written starts with a header line, even
+    // when this hash is no block.
     void StartStretch() { needs_header_ = true; }
 
     // A failure has been reported and no record has been written since.
@@ -79,8 +80,9 @@ private:
 
 // Shows the record in the result lines and, when IoFlag = 1, appends it to
 // the data file (with the header line first when CycleCount = 1 or whenever
-// the file needs one, see DataFile::Append). A file that cannot be written is
-// reported once per run of failures; the search goes on.
+// the file needs one, see DataFile::Append); a block not written (IoFlag = 0)
+// leaves a gap, so the next record written starts with a header. A file that
+// cannot be written is reported once per run of failures; the search goes on.
 void RecordBlock(RunState& state, const BlockFigures& figures, std::string_view message, DataFile& data_file,
                  ResultPort& results, Host& host);
 

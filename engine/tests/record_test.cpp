@@ -20,6 +20,7 @@
 #include <functional>
 #include <iterator>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -192,7 +193,7 @@ TEST_P(TornRecord, FailedRecordLeavesTheFileAsItWas) {
     disk = FillingDisk{};
     const std::string last = Record(file);
     const std::string gap = row.truncate_fails ? torn + "\r\n" : "";
-    EXPECT_EQ(ReadFile(Path()), first + gap + last);
+    EXPECT_EQ(ReadFile(Path()), first + gap + Header() + last);
     EXPECT_EQ(host_.reports.size(), 1u);
     EXPECT_EQ(results_.records.size(), 4u);
 }
@@ -237,7 +238,7 @@ TEST_P(OddDataFile, IsRefusedAtOnceAndReportedOnce) {
     // Once a regular file can take its place, records go there again.
     fs::remove(Path());
     const std::string line = Record(file);
-    EXPECT_NE(ReadFile(Path()).find(line), std::string::npos);
+    EXPECT_EQ(ReadFile(Path()), Header() + line);
     EXPECT_EQ(host_.reports.size(), 1u);
 }
 
@@ -275,6 +276,65 @@ INSTANTIATE_TEST_SUITE_P(
                    "Not a regular file"}),
     [](const auto& info) { return std::string(info.param.fault); });
 
+struct StretchRow {
+    const char* fault;
+    // r: a block (CycleCount above 1), 1: a block with CycleCount = 1,
+    // s: the count starts anew on a hash that is no block (Stop, then Calc),
+    // o: a block while IO is off, d: the file deleted, e: the file emptied,
+    // f: a block whose write fails.
+    const char* steps;
+    const char* lines;  // the file's lines afterwards: H header, R record
+};
+void PrintTo(const StretchRow& row, std::ostream* os) { *os << row.fault; }
+
+class HeaderLines : public DataFileTest, public ::testing::WithParamInterface<StretchRow> {};
+
+TEST_P(HeaderLines, EveryFileAndEveryStretchAfterAGapStartsWithItsHeader) {
+    FillingDisk disk;
+    DataFile file(Path().string(), disk.Io());
+    for (const char* step = GetParam().steps; *step; ++step) {
+        switch (*step) {
+        case 'r': Record(file); break;
+        case '1':
+            Advance(state_);
+            state_.CycleCount = 1;
+            RecordBlock(state_, figures_, "abc", file, results_, host_);
+            break;
+        case 's': file.StartStretch(); break;
+        case 'o':
+            state_.IoFlag = 0;
+            Record(file);
+            state_.IoFlag = 1;
+            break;
+        case 'd': fs::remove(Path()); break;
+        case 'e': fs::resize_file(Path(), 0); break;
+        case 'f':
+            disk.room = 0;
+            Record(file);
+            disk.room = static_cast<std::size_t>(-1);
+            break;
+        }
+    }
+    std::string lines;
+    std::istringstream in(ReadFile(Path()));
+    for (std::string line; std::getline(in, line);) {
+        ASSERT_EQ(line.back(), '\r');
+        lines += line.rfind("Nonce ", 0) == 0 ? 'H' : 'R';
+    }
+    EXPECT_EQ(lines, GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gaps, HeaderLines,
+    ::testing::Values(StretchRow{"OneStretchHasOneHeader", "rrr", "HRRR"},
+                      StretchRow{"CycleCountOneStartsAStretch", "rr1r", "HRRHRR"},
+                      StretchRow{"FirstRecordAfterStopAndANonBlockHash", "rrsr", "HRRHR"},
+                      StretchRow{"FileDeletedDuringTheRun", "rrdr", "HR"},
+                      StretchRow{"FileEmptiedDuringTheRun", "rrer", "HR"},
+                      StretchRow{"RecordAfterAFailedWrite", "rrfr", "HRRHR"},
+                      StretchRow{"BlocksLeftOutWhileIoWasOff", "rror", "HRRHR"}),
+    [](const auto& info) { return std::string(info.param.fault); });
+
 // The same on a real filesystem that runs full: an 8 KiB tmpfs in a mount
 // namespace of a child process (skipped where mounting is not allowed).
 TEST_F(DataFileTest, FullTmpfsKeepsWholeRecords) {
@@ -289,7 +349,8 @@ TEST_F(DataFileTest, FullTmpfsKeepsWholeRecords) {
         DataFile file((mnt / "Talvoren.Data.txt").string());
         // Whole records up to where the next one needs a second page, then a
         // filler that takes the rest of the filesystem.
-        std::string expected;
+        std::string expected = Record(file);
+        expected.insert(0, Header());
         while (expected.size() + NextLine().size() <= 4096) expected += Record(file);
         {
             std::ofstream filler(mnt / "filler", std::ios::binary);
@@ -300,7 +361,8 @@ TEST_F(DataFileTest, FullTmpfsKeepsWholeRecords) {
         std::ofstream(dir_ / "before-failure", std::ios::binary) << expected;
         std::ofstream(dir_ / "after-failure", std::ios::binary) << ReadFile(mnt / "Talvoren.Data.txt");
         fs::remove(mnt / "filler");
-        expected += Record(file);
+        const std::string line = Record(file);
+        expected += Header() + line;
         std::ofstream(dir_ / "expected", std::ios::binary) << expected;
         std::ofstream(dir_ / "after-space", std::ios::binary) << ReadFile(mnt / "Talvoren.Data.txt");
         ::_exit(host_.reports.size() == 1 ? 0 : 1);
