@@ -183,13 +183,13 @@ int main(int argc, char** argv) {
     };
     const double engine = rate("HexWordEngine"), openssl = rate("OpenSsl"), evp = rate("OpenSslEvpReused"),
                  general = rate("GeneralPrimitives");
-    std::printf("\nhashes/s: hex-word engine %.0f, OpenSSL SHA256() %.0f, OpenSSL EVP reused %.0f, "
-                "general primitives %.0f\n",
-                engine, openssl, evp, general);
+    std::printf(
+        "\nhashes/s: hex-word engine %.0f, OpenSSL SHA256() %.0f, OpenSSL EVP reused %.0f, "
+        "general primitives %.0f\n",
+        engine, openssl, evp, general);
     if (engine > 0 && openssl > 0)
         std::printf("engine / OpenSSL SHA256()     = 1/%.1f (target at least 1/8)\n", openssl / engine);
-    if (engine > 0 && evp > 0)
-        std::printf("engine / OpenSSL EVP reused   = 1/%.1f\n", evp / engine);
+    if (engine > 0 && evp > 0) std::printf("engine / OpenSSL EVP reused   = 1/%.1f\n", evp / engine);
     if (engine > 0 && general > 0)
         std::printf("engine / general primitives = %.1fx (target at least 30x)\n", engine / general);
 
@@ -202,9 +202,7 @@ int main(int argc, char** argv) {
     if (lane_engine > 0 && openssl > 0)
         std::printf("lane engine (%s, %zu lanes) / OpenSSL SHA256() = 1/%.2f (target at least 1/3, aim 1/2)\n",
                     fastest.name, fastest.lanes, openssl / lane_engine);
-    if (lane_engine > 0 && evp > 0)
-        std::printf("lane engine / OpenSSL EVP reused = 1/%.2f\n", evp / lane_engine);
-    if (lane_engine > 0 && engine > 0)
-        std::printf("lane engine / hex-word engine = %.1fx\n", lane_engine / engine);
+    if (lane_engine > 0 && evp > 0) std::printf("lane engine / OpenSSL EVP reused = 1/%.2f\n", evp / lane_engine);
+    if (lane_engine > 0 && engine > 0) std::printf("lane engine / hex-word engine = %.1fx\n", lane_engine / engine);
     return 0;
 }
