@@ -76,6 +76,12 @@ inline std::uint32_t parse_digits_bmi2(std::uint64_t digits) {
 inline std::uint64_t format_digits_bmi2(std::uint32_t value) {
     return digit_bytes(_pdep_u64(value, kNibbles));
 }
+#endif
+
+// Processors that run gather and scatter in microcode (AMD before Zen 3) take
+// longer for one of them than for the whole shift-and-mask round trip; the
+// build says so with TALVOREN_SLOW_PDEP.
+#if defined(__BMI2__) && !defined(TALVOREN_SLOW_PDEP)
 inline std::uint32_t parse_digits(std::uint64_t digits) { return parse_digits_bmi2(digits); }
 inline std::uint64_t format_digits(std::uint32_t value) { return format_digits_bmi2(value); }
 #else
@@ -134,9 +140,12 @@ public:
         return (ok & high) == high;
     }
 
+    // Every call reads the digits anew: the empty asm keeps the compiler from
+    // sharing one decode between two operations on the same word.
     std::uint32_t value() const {
         std::uint64_t x;
         std::memcpy(&x, digits_.data(), 8);
+        asm volatile("" : "+r"(x));
         return detail::parse_digits(x);
     }
 
@@ -144,7 +153,8 @@ public:
     // The value in the lowest 32-bit lane: a lookup gives the digit values,
     // a multiply-add joins digit pairs into bytes, a shuffle orders them.
     __m128i lanes() const {
-        const __m128i digits = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(digits_.data()));
+        __m128i digits = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(digits_.data()));
+        asm volatile("" : "+x"(digits));  // a decode of its own, as in value()
         // Indexed by the low five bits of the character: 'a'..'f' on 1..6,
         // '0'..'9' on 16..25.
         const __m128i letters = _mm_setr_epi8(0, 10, 11, 12, 13, 14, 15, 0, 0, 0, 0, 0, 0, 0, 0, 0);
