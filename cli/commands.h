@@ -13,5 +13,6 @@ void AddDigest(CLI::App& app, int& status);
 void AddCalc(CLI::App& app, int& status);
 void AddBlock(CLI::App& app, int& status);
 void AddSearch(CLI::App& app, int& status);
+void AddTrace(CLI::App& app, int& status);
 
 }  // namespace talvoren::cli

@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
     AddCalc(app, status);
     AddBlock(app, status);
     AddSearch(app, status);
+    AddTrace(app, status);
 
     try {
         app.parse(argc, argv);

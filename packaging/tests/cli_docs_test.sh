@@ -29,7 +29,7 @@ search_options="--count --data-file --help --limit --nonce --quiet --seconds --t
 
 # name | command line, cursor at its end (a trailing blank: an empty word) | offered
 cases=(
-  "commands first|talvoren-cli |block calc digest search"
+  "commands first|talvoren-cli |block calc digest search trace"
   "a command's prefix|talvoren-cli di|digest"
   "options before a command|talvoren-cli -|--help --version -h"
   "a global option does not count as the command|talvoren-cli --version di|digest"
@@ -48,6 +48,7 @@ cases=(
   "--data-file takes a file|talvoren-cli search --data-file pa|path-a.txt"
   "--data-file=PATH takes a file|talvoren-cli search --data-file = pa|path-a.txt"
   "block's options|talvoren-cli block -|--help --nonce"
+  "trace's options|talvoren-cli trace -|--compare --compare-message --help --nonce"
   "an unknown command gets nothing|talvoren-cli bogus -|"
 )
 

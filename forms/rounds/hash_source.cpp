@@ -1,0 +1,28 @@
+#include "forms/rounds/hash_source.h"
+
+#include <charconv>
+#include <cstdint>
+
+#include "engine/search.h"
+
+namespace talvoren::forms {
+
+std::string HashedText(const HashSource& source) {
+    std::string text = source.message;
+    const std::size_t digits = source.nonce_text.find_first_not_of(' ');
+    if (digits != std::string::npos) text.append(source.nonce_text, digits);
+    return text;
+}
+
+std::optional<std::string> NonceTextOf(std::string_view typed) {
+    const std::size_t first = typed.find_first_not_of(' ');
+    if (first == std::string_view::npos) return std::string();
+    const std::string_view digits = typed.substr(first, typed.find_last_not_of(' ') + 1 - first);
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    if (value > static_cast<std::uint64_t>(kLastExactNonce)) return std::nullopt;
+    return NonceText(static_cast<double>(value));
+}
+
+}  // namespace talvoren::forms
