@@ -18,7 +18,7 @@ namespace talvoren::forms {
 enum class FormId { Control, Result, Test };
 
 // Screen placement in twips. Outer sizes include the frame; an unset outer
-// size means the designed client size.
+// size means the layout's client size.
 struct WindowGeometry {
     int left = 0, top = 0;
     std::optional<int> outer_width, outer_height;
@@ -62,7 +62,7 @@ public:
 
     const std::string& caption() const { return caption_; }
 
-    // By the designed name, which is also the widget's object name.
+    // By the layout's name, which is also the widget's object name.
     Control& operator[](std::string_view name) {
         if (Control* c = find(name)) return *c;
         throw std::out_of_range("no control named " + std::string(name));

@@ -30,7 +30,7 @@ FormView::FormView(Form& form, QWidget* parent) : QWidget(parent, Qt::Window), f
     dialog.setPointSizeF(std::min(dialog.pointSizeF(), 8.0));
     setFont(dialog);
     // Digits line up in the fixed-width font; at the dialog's size a 64-digit
-    // digest or a 32-digit bit string fits its designed width.
+    // digest or a 32-digit bit string fits the width its layout gives.
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setPointSizeF(std::min(fixed.pointSizeF(), 8.0));
     resize(px(form.geometry().client_width), px(form.geometry().client_height));

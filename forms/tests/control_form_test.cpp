@@ -48,7 +48,7 @@ protected:
     ControlForm form{state, host, shell};
 };
 
-TEST_F(ControlFormTest, StartUpLeavesTheDocumentedState) {
+TEST_F(ControlFormTest, StartUpFieldsSwitchesAndLimit) {
     EXPECT_EQ(text(ControlId::Message), "I am Orvantis");
     EXPECT_EQ(text(ControlId::Nonce), "");
     EXPECT_EQ(text(ControlId::PaddedMessage), "");  // TMsg kept its text, so no preview
@@ -209,7 +209,7 @@ TEST_F(ControlFormTest, MessageChangePreviewsPaddingAndResets) {
 }
 
 TEST_F(ControlFormTest, LongMessagePreviewHasNoBlockLimit) {
-    const std::string message(5000, 'x');  // past the old 16-bit block count
+    const std::string message(5000, 'x');  // 79 blocks
     type(ControlId::Message, message);
     EXPECT_EQ(text(ControlId::PaddedMessage), PaddedHex(message));
     EXPECT_EQ(text(ControlId::PaddedMessage).size() % 128, 0u);

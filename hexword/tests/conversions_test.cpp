@@ -52,7 +52,7 @@ struct DecToHexRow {
     std::string text;
 };
 
-TEST(DecToHex, WritesTheDocumentedDigits) {
+TEST(DecToHex, EightToTenLowercaseDigitsRoundedHalfToEven) {
     const double two32 = 4294967296.0;
     const double two40 = 1099511627776.0;
     const DecToHexRow rows[] = {

@@ -106,7 +106,7 @@ struct TextOpRow {
     std::string result;
 };
 
-TEST(TextLogic, DocumentedCasesAndOddCharacters) {
+TEST(TextLogic, DigitRulesForHexAndOddCharacters) {
     const TextOpRow rows[] = {
         {"xor_with_zero_is_identity", 'x', "ffffffff", "00000000", "ffffffff"},
         {"xor_with_itself_is_zero", 'x', "a23b5c6f", "a23b5c6f", "00000000"},
@@ -154,7 +154,7 @@ struct ShiftRow {
     std::string result;
 };
 
-TEST(ShiftRotate, DocumentedCountsIncludingOddOnes) {
+TEST(ShiftRotate, NegativeFractionalAndLargeCounts) {
     const ShiftRow rows[] = {
         {"rotate_low_bit_to_top", 'r', "00000001", 1, "80000000"},
         {"rotate_by_one_digit", 'r', "12345678", 4, "81234567"},
@@ -197,7 +197,7 @@ TEST(ShiftRotate, NonFiniteIntermediatesLeaveResultUntouched) {
     EXPECT_EQ(out, "keep");
 }
 
-TEST(Adds, DocumentedSumsAndAliasing) {
+TEST(Adds, SumsWrapAndTheResultMayBeAnOperand) {
     struct Row {
         const char* name;
         std::string a, b, sum;
