@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -212,6 +213,15 @@ TEST_F(WidgetTest, ReportsReuseOneNonModalBox) {
     EXPECT_FALSE(box->isModal());
     EXPECT_EQ(box->text(), "second");
     EXPECT_EQ(program->controlWindow().findChildren<QMessageBox*>().size(), 1);
+}
+
+// A report names files with the system's bytes for them, not in the fields'
+// Latin-1.
+TEST_F(WidgetTest, ReportShowsFileNamesAsTheSystemDecodesThem) {
+    const QByteArray dir = QFile::encodeName(QStringLiteral("/tmp/d\u00e4t\u00e4-\u03a9"));
+    program->host().report(("Cannot write the data file in " + dir + ": Is a directory.").toStdString());
+    EXPECT_EQ(program->host().reportBox()->text().toStdString(),
+              QStringLiteral("Cannot write the data file in /tmp/d\u00e4t\u00e4-\u03a9: Is a directory.").toStdString());
 }
 
 TEST_F(WidgetTest, ResultLinesUseTheirOwnFontAndClip) {

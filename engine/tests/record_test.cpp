@@ -276,6 +276,22 @@ INSTANTIATE_TEST_SUITE_P(
                    "Not a regular file"}),
     [](const auto& info) { return std::string(info.param.fault); });
 
+// The report names the directory with the bytes the system gave for it; the
+// windows decode them as the system does.
+TEST_F(DataFileTest, ReportKeepsTheDirectoryNameBytes) {
+    const std::string name = "d\xc3\xa4t\xc3\xa4-\xce\xa9";  // "dätä-Ω" in UTF-8
+    const fs::path dir = dir_ / name;
+    fs::create_directories(dir / "Talvoren.Data.txt");
+    const fs::path old_dir = fs::current_path();
+    fs::current_path(dir);
+    DataFile file("Talvoren.Data.txt");
+    Record(file);
+    fs::current_path(old_dir);
+    ASSERT_EQ(host_.reports.size(), 1u);
+    EXPECT_NE(host_.reports[0].find("Talvoren.Data.txt in " + dir.string() + ": Is a directory"), std::string::npos)
+        << host_.reports[0];
+}
+
 struct StretchRow {
     const char* fault;
     // r: a block (CycleCount above 1), 1: a block with CycleCount = 1,

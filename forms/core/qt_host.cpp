@@ -30,7 +30,9 @@ void QtHost::report(std::string_view message) {
         box_->setModal(false);
         box_->setWindowModality(Qt::NonModal);
     }
-    box_->setText(QString::fromLatin1(message.data(), static_cast<qsizetype>(message.size())));
+    // Reports name files and directories in the system's encoding; they are
+    // not field texts, which are Latin-1.
+    box_->setText(QString::fromLocal8Bit(message.data(), static_cast<qsizetype>(message.size())));
     box_->show();
     box_->raise();
 }
