@@ -162,7 +162,9 @@ HashOutcome JudgeHash(RunState& s, const Digest& digest, Host& host) {
     }
     fig.Ratio = s.HashNumber / s.MaxWord;
     if (s.HashNumber < s.MinNumber) s.MinNumber = s.HashNumber;
-    if (s.MinNumber < s.Limit) s.MinNumber = s.Limit;
+    // Limits stay within -2^31..2^32 - 1, so the double holds them exactly.
+    const auto limit = static_cast<double>(s.Limit);
+    if (s.MinNumber < limit) s.MinNumber = limit;
     s.MinCount += 1;
     return o;
 }

@@ -12,7 +12,8 @@ void TimeStamp(double day, double month, double year, double hour, double minute
     double d = (year - 1970) * 365 + leap_years;
     const bool leap = std::fmod(year, 4) == 0;
     // Months 1 to month - 1; the table has twelve of them, whatever month says.
-    for (int m = 1; m < 13 && m < month; ++m) d += (m == 2 && leap) ? 29 : state.MonthDays[m];
+    for (std::size_t m = 1; m < 13 && static_cast<double>(m) < month; ++m)
+        d += (m == 2 && leap) ? 29 : state.MonthDays[m];
     d += day - 1;
     result = d * 86400 + s;
 }

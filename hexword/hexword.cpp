@@ -253,7 +253,7 @@ void TextToHex(std::string_view text, std::string& result) {
 void DigitToBits(char c, DigitBits& bits) {
     const Bits b = split(c);
     bits.pos[0] = 0.0;
-    for (int i = 1; i <= 4; ++i) bits.pos[i] = b.p[i];
+    for (std::size_t i = 1; i <= 4; ++i) bits.pos[i] = b.p[i];
 }
 
 void XOR1(char c1, char c2, std::string& result) { result.assign(1, xor_digit(c1, c2)); }

@@ -137,7 +137,7 @@ std::optional<std::string> CompactTarget(std::uint32_t bits) {
         const int position = exponent - 3 + k;  // counted from the least significant byte
         if (position < 0 || byte == 0) continue;
         if (position >= 32) return std::nullopt;
-        target[31 - position] = byte;
+        target[static_cast<std::size_t>(31 - position)] = byte;
     }
     std::string out;
     for (std::uint8_t byte : target) {
