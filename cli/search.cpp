@@ -117,7 +117,7 @@ public:
         reading_day_ = std::chrono::year_month_day{std::chrono::year(local.tm_year + 1900),
                                                    std::chrono::month(static_cast<unsigned>(local.tm_mon + 1)),
                                                    std::chrono::day(static_cast<unsigned>(local.tm_mday))};
-        return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
+        return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(now.tv_nsec) / 1e9;
     }
     std::chrono::sys_days today() override {
         if (!reading_day_) secondsSinceMidnight();
@@ -181,7 +181,7 @@ int Search(const SearchArgs& args, bool nonce_given, bool count_given) {
     if (catch_interrupt) {
         struct sigaction action {};
         action.sa_handler = OnInterrupt;
-        action.sa_flags = SA_RESTART | SA_RESETHAND;
+        action.sa_flags = static_cast<int>(SA_RESTART | SA_RESETHAND);
         sigemptyset(&action.sa_mask);
         ::sigaction(SIGINT, &action, nullptr);
     }

@@ -29,6 +29,13 @@ constexpr std::int64_t kLastNonce = static_cast<std::int64_t>(kLastExactNonce);
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
+std::string Quoted(std::string_view text) {
+    std::string quoted = "'";
+    quoted += text;
+    quoted += '\'';
+    return quoted;
+}
+
 // The numbers of a run and the judging of one hash after another, in nonce
 // order, on one thread.
 class Judge {
@@ -236,7 +243,7 @@ LimitReading ReadLimit(std::string_view text) {
     if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         const std::string_view digits = text.substr(2);
         if (digits.empty() || digits.size() > 8 || !std::all_of(digits.begin(), digits.end(), IsHexDigit)) {
-            r.error = "'" + std::string(text) + "' is not a hex word (0x and 1 to 8 hex digits)";
+            r.error = Quoted(text) + " is not a hex word (0x and 1 to 8 hex digits)";
             return r;
         }
         std::uint32_t v = 0;
@@ -249,7 +256,7 @@ LimitReading ReadLimit(std::string_view text) {
     double v = 0;
     const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), v);
     if (number.empty() || ec != std::errc() || end != number.data() + number.size() || !std::isfinite(v)) {
-        r.error = "'" + std::string(text) + "' is neither a decimal number nor 0x and a hex word";
+        r.error = Quoted(text) + " is neither a decimal number nor 0x and a hex word";
         return r;
     }
     const double rounded = std::nearbyint(v);
