@@ -39,6 +39,10 @@ int Calc(const CalcArgs& args) {
     fields.Tn = args.n;
     for (std::size_t i = 0; i < args.words.size(); ++i) fields.Tin[i] = args.words[i];
     CalcOperation(fields);
+    if (!fields.message.empty()) {
+        std::cerr << "talvoren-cli: calc " << args.op_name << ": " << fields.message << '\n';
+        return 1;
+    }
 
     std::cout << "Tout       " << fields.Tout << '\n';
     const std::size_t shown = op.one_word ? 1 : 3;

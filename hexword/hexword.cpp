@@ -1,5 +1,6 @@
 #include "hexword/hexword.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -120,6 +121,50 @@ void dispatch_count(std::string_view word, double count, std::string& result, Wo
     put_word(out, result);
 }
 
+// ---- Values beyond the double range ---------------------------------------------
+// The general path computes in doubles. Where a value leaves their range (an
+// operand of some 256 digits, a shift far to the left) the same arithmetic
+// goes on with an exponent of its own, so that such inputs get the digits the
+// rules give them instead of no result.
+
+// m * 2^e
+struct Wide {
+    double m;
+    double e;
+};
+
+// HexToDec without the range limit. From 2^57 on, n * 16 + d rounds to n * 16
+// for every digit value d (-48 to 168 is less than half a unit in the last
+// place), so the remaining digits only scale the value.
+Wide WideHexToDec(std::string_view text) {
+    double n = 0.0;
+    std::size_t i = 0;
+    while (i < text.size() && std::fabs(n) < 0x1p57) n = n * 16.0 + digit_value(text[i++]);
+    return {n, 4.0 * static_cast<double>(text.size() - i)};
+}
+
+// m * 2^e as a double that gives the same digits. Magnitudes from 2^1000 up
+// all end in ten zero digits, and those below 2^-1000 floor and round like any
+// value that close to 0, so the exponent is held between the two.
+double Narrow(double m, double e) {
+    if (m == 0.0) return 0.0;
+    const double lead = std::ilogb(m);
+    return std::ldexp(m, static_cast<int>(std::clamp(e, -1000.0 - lead, 1000.0 - lead)));
+}
+
+// The operand over 2^count, count not NaN; 2^count is split into a whole
+// power, which is exact at any size, and the power of the fraction.
+double WideQuotient(std::string_view word, double count) {
+    const Wide x = WideHexToDec(word);
+    const double whole = std::floor(count);
+    const double fraction = std::isinf(count) ? 0.0 : count - whole;
+    return Narrow(x.m / std::pow(2.0, fraction), x.e - whole);
+}
+
+// The operand over 2^count: the plain quotient while operand, power and
+// quotient are in the double range, else the wide one. NaN for a NaN count.
+double Quotient(std::string_view word, double count);
+
 }  // namespace
 
 // ---- The general path ---------------------------------------------------------
@@ -174,27 +219,43 @@ void NOTS(std::string_view in, std::string& result) {
 }
 
 void RightRotate(std::string_view word, double count, std::string& result) {
-    const double p = power_of_two(count);
-    const double x = general::HexToDec(word);
-    const double q = x / p;
+    const double q = Quotient(word, count);
     const double high = std::floor(q);
     const double low = (q - high) * kTwo32;
     general::DecToHex(high + low, result);
 }
 
 void RightShift(std::string_view word, double count, std::string& result) {
-    const double p = power_of_two(count);
-    const double x = general::HexToDec(word);
-    general::DecToHex(std::floor(x / p), result);
+    general::DecToHex(std::floor(Quotient(word, count)), result);
 }
 
 void ADDS(std::string_view in1, std::string_view in2, std::string& result) {
     double s = general::HexToDec(in1) + general::HexToDec(in2);
+    if (!std::isfinite(s)) {
+        // Both over the larger exponent: the smaller one then adds as it would,
+        // or falls below half a unit in the last place of the larger.
+        const Wide a = WideHexToDec(in1), b = WideHexToDec(in2);
+        const double e = std::max(a.e, b.e);
+        s = Narrow(std::ldexp(a.m, static_cast<int>(std::max(a.e - e, -2000.0))) +
+                       std::ldexp(b.m, static_cast<int>(std::max(b.e - e, -2000.0))),
+                   e);
+    }
     if (s >= kTwo32) s -= kTwo32;
     general::DecToHex(s, result);
 }
 
 }  // namespace general
+
+namespace {
+
+double Quotient(std::string_view word, double count) {
+    const double p = power_of_two(count);
+    const double q = general::HexToDec(word) / p;
+    if ((std::isfinite(q) && std::isnormal(p)) || std::isnan(count)) return q;
+    return WideQuotient(word, count);
+}
+
+}  // namespace
 
 // ---- Conversions with the hex-word fast path -------------------------------------
 

@@ -1,5 +1,8 @@
 #include "verify/calculator.h"
 
+#include <string>
+#include <string_view>
+
 #include "display/display.h"
 #include "hexword/hexword.h"
 
@@ -10,16 +13,29 @@ namespace {
 // The decimal text the ADD entry shows in place of bit strings.
 std::string PlainDecimal(std::string_view hex) { return PlainNumberText(HexToDec(hex)); }
 
+// XOR and AND work digit by digit and give nothing for words of two lengths.
+std::string UnequalLengths(const char* op, std::string_view a, std::string_view b) {
+    if (a.size() == b.size()) return {};
+    return std::string("No result: ") + op + " needs words of one length (" + std::to_string(a.size()) + " and " +
+           std::to_string(b.size()) + " digits)";
+}
+
 // One of the SHA-256 sigma functions on a typed word, written with the same
 // primitives and in the same order as the hash engine: rotations (and a shift
 // for the small sigmas), then two exclusive ors.
 void Sigma(const std::string& x, double n1, double n2, double n3, bool shift3, std::string& t,
-           std::string& r) {
+           std::string& r, std::string& message) {
     std::string r1, r2, r3;
     RightRotate(x, n1, r1);
     RightRotate(x, n2, r2);
     if (shift3) RightShift(x, n3, r3);
     else RightRotate(x, n3, r3);
+    // A word longer than eight digits rotates into parts of eight to ten.
+    for (const std::string* other : {&r2, &r3}) {
+        if (other->size() != r1.size() && message.empty())
+            message = "No result: its rotations have " + std::to_string(r1.size()) + " and " +
+                      std::to_string(other->size()) + " digits, which XOR cannot join";
+    }
     XORS(r1, r2, t);
     XORS(r3, t, r);
 }
@@ -32,17 +48,28 @@ void CalcOperation(TestFields& fields) {
     const double n = LeadingNumber(fields.Tn);
     const auto& in = fields.Tin;
     std::string r, t;
+    std::string& message = fields.message;
+    message.clear();
 
     switch (op) {
     case 0: RightRotate(in[0], n, r); break;
     case 1: RightShift(in[0], n, r); break;
-    case 2: XORS(in[0], in[1], t); XORS(in[2], t, r); break;
-    case 3: ANDS(in[0], in[1], t); ANDS(in[2], t, r); break;
+    case 2:
+    case 3: {
+        const char* name = op == 2 ? "XOR" : "AND";
+        message = UnequalLengths(name, in[0], in[1]);
+        if (op == 2) XORS(in[0], in[1], t);
+        else ANDS(in[0], in[1], t);
+        if (message.empty()) message = UnequalLengths(name, in[2], t);
+        if (op == 2) XORS(in[2], t, r);
+        else ANDS(in[2], t, r);
+        break;
+    }
     case 4: ADDS(in[0], in[1], t); ADDS(in[2], t, r); break;
-    case 5: Sigma(in[0], 2, 13, 22, false, t, r); break;   // big_sigma0
-    case 6: Sigma(in[0], 6, 11, 25, false, t, r); break;   // big_sigma1
-    case 7: Sigma(in[0], 7, 18, 3, true, t, r); break;     // small_sigma0
-    case 8: Sigma(in[0], 17, 19, 10, true, t, r); break;   // small_sigma1
+    case 5: Sigma(in[0], 2, 13, 22, false, t, r, message); break;   // big_sigma0
+    case 6: Sigma(in[0], 6, 11, 25, false, t, r, message); break;   // big_sigma1
+    case 7: Sigma(in[0], 7, 18, 3, true, t, r, message); break;     // small_sigma0
+    case 8: Sigma(in[0], 17, 19, 10, true, t, r, message); break;   // small_sigma1
     }
 
     fields.Tout = r;

@@ -16,6 +16,9 @@ struct TestFields {
     std::string ToutBin = "00000000000000000000000000000000";
     std::string Tn = "0";
     int op = -1;  // selected entry of the list, -1 for none
+    // Why Tout holds no word (the digit rules give none for these words);
+    // empty when it holds one.
+    std::string message;
 };
 
 // Entries of the operation list, in order; the position selects the operation.

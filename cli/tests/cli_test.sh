@@ -40,6 +40,28 @@ printf '%s\n' "$trace" | grep -qx 'round 0 a=5d6aebcd b=6a09e667 c=bb67ae85 d=3c
 calc=$("$cli" calc rotr 12345678 --n 4)
 [ "$(printf '%s\n' "$calc" | head -n 1)" = "Tout       81234567" ] || fail "calc rotr: $calc"
 
+# Counts and operands beyond the double range give the digits the rules imply.
+calc_out() {
+  local want=$1; shift
+  local got
+  got=$("$cli" calc "$@" | head -n 1) || fail "calc $*: exit status $?"
+  [ "$got" = "Tout       $want" ] || fail "calc $*: got '$got', want '$want'"
+}
+calc_out 0000000000 shr 12345678 --n -1024
+calc_out 0000000000 rotr 12345678 --n -1e6
+calc_out 00000001 shr "1$(printf '0%.0s' $(seq 1 299))" --n 1196
+calc_out 80000000 rotr "8$(printf '0%.0s' $(seq 1 255))" --n 1024
+
+# Words that give no result word: status 1 and the reason on stderr.
+no_result() {
+  "$cli" calc "$@" > "$tmp/out" 2> "$tmp/err"; local status=$?
+  [ $status -eq 1 ] || fail "calc $*: status $status, want 1"
+  grep -q '^talvoren-cli: calc .*: No result: ' "$tmp/err" || fail "calc $*: no reason: $(cat "$tmp/err")"
+  [ ! -s "$tmp/out" ] || fail "calc $*: wrote to stdout"
+}
+no_result xor 123456789 12345678
+no_result sum0 123456789abc
+
 "$cli" --help > "$tmp/help" 2> "$tmp/help-err"; status=$?
 [ $status -eq 0 ] && grep -q digest "$tmp/help" && [ ! -s "$tmp/help-err" ] || fail "--help: status $status"
 "$cli" --version > "$tmp/version"; status=$?

@@ -108,6 +108,19 @@ TEST_F(TestFormTest, AddShowsDecimalTexts) {
     EXPECT_EQ(test["ToutBin"].text(), "0");
 }
 
+TEST_F(TestFormTest, NoResultWordIsExplainedInTheWindow) {
+    test.select(2);
+    test["Tin(0)"].setText("123456789");
+    test["Tin(1)"].setText("12345678");
+    test["CommandCalc"].click();
+    EXPECT_EQ(test["Tout"].text(), "");
+    EXPECT_EQ(test["LMessage"].text(), "No result: XOR needs words of one length (9 and 8 digits)");
+    test["Tin(0)"].setText("12345678");
+    test["CommandCalc"].click();
+    EXPECT_EQ(test["Tout"].text(), "00000000");
+    EXPECT_EQ(test["LMessage"].text(), "");
+}
+
 TEST_F(TestFormTest, OutOfRangeSelectionMeansNone) {
     test.select(9);
     EXPECT_EQ(test.selected(), -1);

@@ -29,6 +29,7 @@ constexpr ControlLayout kLayouts[] = {
     {"Tout", ControlKind::TextField, "00000000", 1920, 2280, 1215, 375, 5, "Result word", true},
     {"ToutBin", ControlKind::TextField, kZeros32, 3360, 2280, 3135, 375, 6,
      "The result as 32 bits (decimal value for ADD)", true},
+    {"LMessage", ControlKind::Label, "", 1920, 2760, 4575, 255, -1, "Why the last Calc gave no result word"},
 };
 
 }  // namespace
@@ -56,6 +57,7 @@ void TestForm::Calc() {
     (*this)["Tout"].setText(f.Tout);
     for (std::size_t i = 0; i < 3; ++i) (*this)[kTinbin[i]].setText(f.Tinbin[i]);
     (*this)["ToutBin"].setText(f.ToutBin);
+    (*this)["LMessage"].setText(f.message);
 }
 
 }  // namespace talvoren::forms

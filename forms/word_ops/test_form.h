@@ -17,7 +17,9 @@ public:
     void select(int position);
 
     void CommandCalc_Click() { Calc(); }
-    void Calc();  // CalcOperation on the form's fields
+    // CalcOperation on the form's fields; LMessage says why when the words
+    // give no result word, and is empty otherwise.
+    void Calc();
 
     // The form's "End" ends the whole program; the control form decides how.
     std::function<void()> on_end;

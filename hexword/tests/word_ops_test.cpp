@@ -183,18 +183,58 @@ TEST(ShiftRotate, NegativeFractionalAndLargeCounts) {
     }
 }
 
-TEST(ShiftRotate, NonFiniteIntermediatesLeaveResultUntouched) {
+TEST(ShiftRotate, NanCountLeavesResultUntouched) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (double count : {nan, -1e6, -std::numeric_limits<double>::infinity()}) {
-        std::string out = "keep";
-        RightRotate("12345678", count, out);
-        EXPECT_EQ(out, "keep") << count;
-        RightShift("00000000", count, out);
-        EXPECT_EQ(out, "keep") << count;
-    }
     std::string out = "keep";
-    ADDS(std::string(300, 'f'), std::string(300, ' '), out);
+    RightRotate("12345678", nan, out);
     EXPECT_EQ(out, "keep");
+    RightShift("00000000", nan, out);
+    EXPECT_EQ(out, "keep");
+}
+
+struct WideRow {
+    const char* fault;
+    char op;  // 'r' RightRotate, 's' RightShift, 'a' ADDS of word and other
+    std::string word;
+    double count;
+    std::string other;
+    std::string result;
+};
+
+// "1" and 299 zeros is 2^1196, " " and 299 zeros -2^1200; "8" and 255 zeros
+// is 2^1023, still a double.
+const std::string kTwo1196 = "1" + std::string(299, '0');
+const std::string kMinusTwo1200 = " " + std::string(299, '0');
+
+// Operands, powers or quotients beyond the double range used to leave the
+// result empty; they get the digits the same arithmetic gives with room for
+// the exponent.
+TEST(BeyondDoubleRange, ResultsKeepTheirLowestDigits) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const WideRow rows[] = {
+        {"left_shift_within_range_ends_in_ten_zeros", 's', "00000001", -1023, "", "0000000000"},
+        {"left_shift_past_the_range", 's', "00000001", -1024, "", "0000000000"},
+        {"left_rotate_past_the_range", 'r', "12345678", -1024, "", "0000000000"},
+        {"huge_left_shift", 's', "12345678", -1e6, "", "0000000000"},
+        {"left_rotate_by_minus_infinity", 'r', "12345678", -inf, "", "0000000000"},
+        {"zero_shifted_past_every_power", 's', "00000000", -1100, "", "00000000"},
+        {"long_operand_not_shifted", 's', std::string(256, 'f'), 0, "", "0000000000"},
+        {"long_operand_shifted_to_one", 's', kTwo1196, 1196, "", "00000001"},
+        {"long_operand_rotated_to_a_half", 'r', kTwo1196, 1197, "", "80000000"},
+        {"long_operand_fraction_shift", 's', kTwo1196, 1195.5, "", "00000001"},
+        {"negative_long_operand_floors_to_minus_one", 's', kMinusTwo1200, 1201, "", "ffffffffff"},
+        {"rotate_by_a_power_beyond_the_range", 'r', "8" + std::string(255, '0'), 1024, "", "80000000"},
+        {"sum_of_long_operands", 'a', std::string(300, 'f'), 0, std::string(300, ' '), "0000000000"},
+        {"sum_with_a_word", 'a', std::string(300, 'f'), 0, "00000001", "0000000000"},
+        {"long_operands_that_cancel", 'a', kTwo1196, 0, "/" + std::string(299, '0'), "00000000"},
+    };
+    for (const auto& r : rows) {
+        std::string out = "old";
+        if (r.op == 'r') RightRotate(r.word, r.count, out);
+        else if (r.op == 's') RightShift(r.word, r.count, out);
+        else ADDS(r.word, r.other, out);
+        EXPECT_EQ(out, r.result) << r.fault;
+    }
 }
 
 TEST(Adds, SumsWrapAndTheResultMayBeAnOperand) {

@@ -9,6 +9,12 @@ namespace {
 
 const std::string kBits12345678 = "00010010001101000101011001111000";
 
+// An operand beyond the double range: 256 digits f.
+const char* Digits256() {
+    static const std::string digits(256, 'f');
+    return digits.c_str();
+}
+
 struct CalcRow {
     const char* name;
     int op;
@@ -37,6 +43,7 @@ TEST_P(Calculator, FieldsAfterCalc) {
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(fields.Tinbin[i], row.inbin[i]) << "Tinbin(" << i << ")";
     EXPECT_EQ(fields.ToutBin, row.outbin);
     EXPECT_EQ(fields.Tin[0], row.in[0]);  // inputs are never cleaned
+    EXPECT_EQ(fields.message.empty(), !fields.Tout.empty()) << fields.message;  // no word, and why
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -52,6 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {std::string(30, '0') + "11", "keep", "keep"}, std::string(30, '0') + "10"},
         CalcRow{"OddLengthWordShowsTheEmptyWorkText", 0, {"1234567", "", ""}, "4", "70123456",
                 {"", "keep", "keep"}, "01110000000100100011010001010110"},
+        CalcRow{"LeftShiftPastTheDoubleRangeLeavesTenZeros", 1, {"12345678", "", ""}, "-1024", "0000000000",
+                {kBits12345678, "keep", "keep"}, std::string(40, '0')},
+        CalcRow{"OperandOf256DigitsKeepsItsLowestDigits", 0, {Digits256(), "", ""}, "4",
+                "0000000000", {std::string(1024, '1'), "keep", "keep"}, std::string(40, '0')},
         CalcRow{"XorWithZeroThirdWord", 2, {"12345678", "a23b5c6f", "00000000"}, "0", "b00f0a17",
                 {kBits12345678, "10100010001110110101110001101111", std::string(32, '0')},
                 "10110000000011110000101000010111"},
@@ -73,6 +84,41 @@ INSTANTIATE_TEST_SUITE_P(
         CalcRow{"SmallSigma1", 8, {"12345678", "", ""}, "0", "a1f78649", {kBits12345678, "keep", "keep"},
                 "10100001111101111000011001001001"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct NoResultRow {
+    const char* fault;
+    int op;
+    std::array<const char*, 3> in;
+    const char* message;
+};
+void PrintTo(const NoResultRow& row, std::ostream* os) { *os << row.fault; }
+
+class CalculatorWithoutResult : public ::testing::TestWithParam<NoResultRow> {};
+
+// Where the digit rules give no word, the fields say why instead of showing
+// an empty result alone.
+TEST_P(CalculatorWithoutResult, SaysWhy) {
+    TestFields fields;
+    fields.op = GetParam().op;
+    for (std::size_t i = 0; i < 3; ++i) fields.Tin[i] = GetParam().in[i];
+    fields.message = "from before";
+    CalcOperation(fields);
+    EXPECT_EQ(fields.Tout, "");
+    EXPECT_EQ(fields.message, GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UnequalLengths, CalculatorWithoutResult,
+    ::testing::Values(
+        NoResultRow{"XorOfANineDigitWord", 2, {"123456789", "12345678", "00000000"},
+                    "No result: XOR needs words of one length (9 and 8 digits)"},
+        NoResultRow{"AndWithASevenDigitThirdWord", 3, {"12345678", "12345678", "1234567"},
+                    "No result: AND needs words of one length (7 and 8 digits)"},
+        NoResultRow{"BigSigma0OfATwelveDigitWord", 5, {"123456789abc", "", ""},
+                    "No result: its rotations have 10 and 9 digits, which XOR cannot join"},
+        NoResultRow{"SmallSigma0OfATwelveDigitWord", 7, {"123456789abc", "", ""},
+                    "No result: its rotations have 10 and 8 digits, which XOR cannot join"}),
+    [](const auto& info) { return std::string(info.param.fault); });
 
 TEST(Calculator, NoEntrySelectedChangesNothing) {
     for (int op : {-1, 9}) {
