@@ -75,7 +75,15 @@ usage_error() {
   [ ! -s "$tmp/out" ] || fail "'$*': wrote to stdout"
 }
 usage_error
-usage_error frobnicate
+grep -q '^talvoren-cli: a subcommand is required: .*\bcalc, .*\bdigest\b' "$tmp/err" || fail "no subcommand: $(cat "$tmp/err")"
+# A word that names no subcommand is named, with the subcommands there are.
+for word in frobnicate DIGEST; do
+  usage_error "$word"
+  grep -q "unknown subcommand '$word'; the subcommands are .*\\bcalc, .*\\bdigest\\b" "$tmp/err" ||
+    fail "$word: $(cat "$tmp/err")"
+done
+usage_error --bogus
+grep -q "unknown option '--bogus'" "$tmp/err" || fail "--bogus: $(cat "$tmp/err")"
 usage_error calc rol 12345678
 usage_error calc rotr 1 2
 usage_error digest --bogus
