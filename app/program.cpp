@@ -26,6 +26,11 @@ Program::Program(RunState& state)
         model_.result().setVisible(true);
         showWindow(FormId::Result);
     };
+    control_.on_show_rounds = [this] { showRounds(model_.latestHash()); };
+    result_.on_line_double_clicked = [this](int line) {
+        if (const auto& source = model_.result().lineSource(line)) showRounds(*source);
+    };
+    rounds_.latest_hash = [this] { return model_.latestHash(); };
 
     // During a run the search writes fields on every hash; the widgets follow
     // at a bounded rate instead.
@@ -76,9 +81,20 @@ void Program::showWindow(FormId id) {
         v.show();
 }
 
+void Program::showRounds(const HashSource& source) {
+    rounds_.showHash(source);
+    if (rounds_.isVisible()) {
+        rounds_.raise();
+        rounds_.activateWindow();
+    } else {
+        rounds_.show();
+    }
+}
+
 void Program::quit() {
     quit_requested_ = true;
     refresh_.stop();
+    rounds_.hide();
     test_.hide();
     result_.hide();
     control_.hide();

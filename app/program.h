@@ -10,6 +10,7 @@
 #include "forms/control/control_window.h"
 #include "forms/core/qt_host.h"
 #include "forms/result/result_window.h"
+#include "forms/rounds/rounds_window.h"
 #include "forms/word_ops/test_window.h"
 
 namespace talvoren::forms {
@@ -28,6 +29,10 @@ public:
     ControlWindow& controlWindow() { return control_; }
     ResultWindow& resultWindow() { return result_; }
     TestWindow& testWindow() { return test_; }
+    RoundsWindow& roundsWindow() { return rounds_; }
+    // Shows the rounds window with a hash; it works only when asked, never
+    // per hash of a running search.
+    void showRounds(const HashSource& source);
     bool quitRequested() const { return quit_requested_; }
 
     // Copies every changed model text to its widget.
@@ -45,6 +50,7 @@ private:
     ControlWindow control_;
     ResultWindow result_;
     TestWindow test_;
+    RoundsWindow rounds_;
     QTimer refresh_;
     bool started_ = false;
     bool quit_requested_ = false;

@@ -130,6 +130,9 @@ ControlForm::ControlForm(RunState& state, Host& host, Shell& shell)
     (*this)[ControlId::Nonce].on_click = [this] { TNonce_Click(); };
     (*this)[ControlId::TestCase].on_change = [this] { TTest_Change(); };
     test_.on_end = [this] { EndProgram(); };
+    // A record is added while the Message field and the nonce text still
+    // hold what the record's hash took.
+    result_.hash_source = [this] { return HashSource{(*this)[ControlId::Message].text(), state_.NonceText}; };
 }
 
 namespace {
@@ -164,7 +167,20 @@ Control& ControlForm::field(Field f) { return (*this)[ControlOf(f)]; }
 
 std::string ControlForm::text(Field f) const { return (*this)[ControlOf(f)].text(); }
 
-void ControlForm::setText(Field f, std::string_view value) { field(f).setText(value); }
+void ControlForm::setText(Field f, std::string_view value) {
+    // The search writes the digest last, with the message and nonce text of
+    // its hash still in place.
+    if (f == Field::Hash && !value.empty()) {
+        latest_hash_.message = (*this)[ControlId::Message].text();
+        latest_hash_.nonce_text = state_.NonceText;
+    }
+    field(f).setText(value);
+}
+
+HashSource ControlForm::latestHash() const {
+    if (!(*this)[ControlId::Digest].text().empty()) return latest_hash_;
+    return {(*this)[ControlId::Message].text(), state_.NonceText};
+}
 
 void ControlForm::Form_Load() {
     RunState& s = state_;

@@ -43,6 +43,10 @@ public:
     void setText(Field f, std::string_view value) override;
     Control& field(Field f);
 
+    // The message and nonce of the hash whose digest the Digest field shows;
+    // before any hash, the message with the nonce as it stands.
+    HashSource latestHash() const;
+
     // Handlers.
     void Form_Load();
     void CommandMain_Click();
@@ -80,6 +84,7 @@ private:
     TestForm test_;
     bool ending_ = false;
     int run_depth_ = 0;
+    HashSource latest_hash_;  // taken when the search writes a digest
 };
 
 }  // namespace talvoren::forms

@@ -4,6 +4,8 @@
 #include "forms/control/control_form.h"
 #include "forms/core/form_view.h"
 
+class QAction;
+
 namespace talvoren::forms {
 
 class ControlWindow : public FormView {
@@ -13,6 +15,12 @@ public:
 
     // Ctrl+R: bring back the result window after it was closed.
     std::function<void()> on_show_results;
+    // Ctrl+I, or "Show rounds" in the digest field's context menu.
+    std::function<void()> on_show_rounds;
+    QAction* showRoundsAction() const { return show_rounds_; }
+
+private:
+    QAction* show_rounds_;
 };
 
 }  // namespace talvoren::forms

@@ -1,5 +1,6 @@
 #include "forms/result/result_form.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -8,8 +9,8 @@ namespace {
 
 constexpr const char* kLineTip = "Block record: block number, nonce, first digest word as a number and in hex, "
                                  "clock time, elapsed seconds, seconds per hash and per block, volume, "
-                                 "average volume, hashes for this message, ratio. Once closed, this window comes back "
-                                 "with Ctrl+R on the control form";
+                                 "average volume, hashes for this message, ratio. Double-click a line to see its hash "
+                                 "round by round. Once closed, this window comes back with Ctrl+R on the control form";
 
 constexpr ControlLayout line_layout(const char* name, int i) {
     return {name, ControlKind::Label, "Label1", 120, 480 + 360 * i, 5655, 195, i, kLineTip};
@@ -31,13 +32,21 @@ Control& ResultForm::line(int i) {
     return controls().at(static_cast<std::size_t>(i));
 }
 
-void ResultForm::setLine(int i, std::string_view caption) { line(i).setText(caption); }
+void ResultForm::setLine(int i, std::string_view caption) {
+    line(i).setText(caption);
+    sources_.at(static_cast<std::size_t>(i)).reset();
+}
 
 void ResultForm::addRecord(std::string_view record) {
     ensureLoaded();
     auto& lines = controls();
     for (int i = 1; i < kResultLines; ++i) lines[i - 1].setText(lines[i].text());
     lines[kResultLines - 1].setText(record);
+    std::move(sources_.begin() + 1, sources_.end(), sources_.begin());
+    if (hash_source)
+        sources_.back() = hash_source();
+    else
+        sources_.back().reset();
 }
 
 void ResultForm::Form_Load() {

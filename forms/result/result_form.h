@@ -1,11 +1,15 @@
 #pragma once
 // "Result Form": the ten latest block records, newest at the bottom.
 
+#include <array>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/ports.h"
 #include "forms/core/form.h"
+#include "forms/rounds/hash_source.h"
 
 namespace talvoren::forms {
 
@@ -29,11 +33,18 @@ public:
 
     void addRecord(std::string_view record) override;
 
+    // Asked when a record is added: the message and nonce of the hash that
+    // made it, so that a line can be shown round by round later.
+    std::function<HashSource()> hash_source;
+    // The message and nonce of a line's record; none for a line without one.
+    const std::optional<HashSource>& lineSource(int i) const { return sources_.at(static_cast<std::size_t>(i)); }
+
 private:
     void Form_Load();
 
     const WindowGeometry& control_window_;
     bool loaded_ = false;
+    std::array<std::optional<HashSource>, kResultLines> sources_;
 };
 
 }  // namespace talvoren::forms

@@ -1,5 +1,6 @@
 #include "forms/result/result_window.h"
 
+#include <QEvent>
 #include <QLabel>
 
 namespace talvoren::forms {
@@ -18,7 +19,16 @@ ResultWindow::ResultWindow(ResultForm& form, QWidget* parent) : FormView(form, p
         label->setFont(line_font);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        label->installEventFilter(this);
     }
+}
+
+bool ResultWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick && on_line_double_clicked) {
+        for (int i = 0; i < kResultLines; ++i)
+            if (watched == widget(form().controls()[static_cast<std::size_t>(i)].layout().name)) on_line_double_clicked(i);
+    }
+    return FormView::eventFilter(watched, event);
 }
 
 }  // namespace talvoren::forms

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include "forms/core/form_view.h"
 #include "forms/result/result_form.h"
 
@@ -8,6 +10,12 @@ class ResultWindow : public FormView {
     Q_OBJECT
 public:
     explicit ResultWindow(ResultForm& form, QWidget* parent = nullptr);
+
+    // A double-click on a line; the line's number, 0 to 9.
+    std::function<void(int line)> on_line_double_clicked;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 }  // namespace talvoren::forms

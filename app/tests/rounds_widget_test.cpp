@@ -1,0 +1,317 @@
+// The rounds window on the offscreen platform: opened from the control form
+// and from a result line, its words against the engine's own trace, the
+// comparison against a plain bit count, and the block check.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <bit>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "app/program.h"
+#include "engine/message.h"
+#include "forms/rounds/difference_chart.h"
+
+namespace talvoren::forms {
+namespace {
+
+// What the engine reports for one hash, straight from HashPadded.
+struct EngineTrace : HashTrace {
+    std::vector<std::array<RoundWords, 64>> rounds;
+    std::vector<std::array<HexWord, 64>> W;
+    Digest digest;
+
+    explicit EngineTrace(const std::string& text) { digest = HashPadded(PaddedHex(text), *this); }
+    void round(std::size_t block, int round, const RoundWords& words) override {
+        if (rounds.size() < block) rounds.resize(block);
+        rounds[block - 1][static_cast<std::size_t>(round)] = words;
+    }
+    void schedule(std::size_t block, const std::array<HexWord, 64>& w) override {
+        if (W.size() < block) W.resize(block);
+        W[block - 1] = w;
+    }
+};
+
+QString Text(const HexWord& w) { return QString::fromLatin1(w.text().data(), 8); }
+
+class RoundsWidgetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        program = std::make_unique<Program>(state);
+        program->start();
+    }
+
+    RoundsWindow& rounds() { return program->roundsWindow(); }
+    template <class T>
+    T* child(const char* name) {
+        T* w = rounds().findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    void click(const char* name) { QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton); }
+    QLineEdit* controlField(const char* name) {
+        return static_cast<QLineEdit*>(program->controlWindow().widget(name));
+    }
+    void calc() { QTest::mouseClick(program->controlWindow().widget("CommandMain"), Qt::LeftButton); }
+
+    // Every word the round table shows, against the engine's words of the
+    // same block and round.
+    void expectRound(const EngineTrace& engine, std::size_t block, int round) {
+        SCOPED_TRACE(::testing::Message() << "block " << block << " round " << round);
+        ASSERT_EQ(rounds().model().block(), block);
+        ASSERT_EQ(rounds().model().round(), round);
+        ASSERT_EQ(child<QSpinBox>("round")->value(), round);
+        const auto r = static_cast<std::size_t>(round);
+        const RoundWords& w = engine.rounds[block][r];
+        const std::array<HexWord, 8>& before =
+            round > 0 ? engine.rounds[block][r - 1].abcdefgh
+                      : (block == 0 ? kInitialHash : std::array<HexWord, 8>{});
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_EQ(rounds().cellText(static_cast<RoundRow>(i), RoundColumn::After), Text(w.abcdefgh[static_cast<std::size_t>(i)]))
+                << "word " << i;
+            if (round > 0 || block == 0) {
+                EXPECT_EQ(rounds().cellText(static_cast<RoundRow>(i), RoundColumn::Before), Text(before[static_cast<std::size_t>(i)]))
+                    << "word " << i << " before";
+            }
+        }
+        const std::pair<RoundRow, const HexWord*> terms[] = {
+            {RoundRow::S1, &w.S1}, {RoundRow::Ch, &w.ch}, {RoundRow::T1, &w.T1}, {RoundRow::S0, &w.S0},
+            {RoundRow::Maj, &w.maj}, {RoundRow::T2, &w.T2}, {RoundRow::K, &kRoundConstants[r]},
+            {RoundRow::W, &engine.W[block][r]}};
+        for (const auto& [row, word] : terms)
+            EXPECT_EQ(rounds().cellText(row, RoundColumn::After), Text(*word)) << "row " << static_cast<int>(row);
+        auto* schedule = child<QTableWidget>("schedule");
+        for (std::size_t i = 0; i < 64; ++i)
+            ASSERT_EQ(schedule->item(static_cast<int>(i % 16), static_cast<int>(i / 16))->text(), Text(engine.W[block][i]))
+                << "W " << i;
+    }
+
+    RunState state;
+    std::unique_ptr<Program> program;
+};
+
+TEST_F(RoundsWidgetTest, CtrlIShowsTheLatestHashAndStepsThroughItsRounds) {
+    QLineEdit* nonce = controlField("TNonce");
+    nonce->selectAll();
+    QTest::keyClicks(nonce, "41");
+    calc();
+    calc();  // the latest hash takes nonce 42
+    EXPECT_FALSE(rounds().isVisible());
+    program->controlWindow().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&program->controlWindow()));
+    QTest::keyClick(&program->controlWindow(), Qt::Key_I, Qt::ControlModifier);
+    ASSERT_TRUE(rounds().isVisible());
+    EXPECT_EQ(child<QLineEdit>("message")->text(), "I am Orvantis");
+    EXPECT_EQ(child<QLineEdit>("nonce")->text(), "42");
+    EXPECT_EQ(child<QLineEdit>("digest")->text(), controlField("THash")->text());
+
+    const EngineTrace engine("I am Orvantis42");
+    expectRound(engine, 0, 0);
+    for (int i = 0; i < 5; ++i) click("forward");
+    expectRound(engine, 0, 5);
+    click("back");
+    expectRound(engine, 0, 4);
+    child<QSpinBox>("round")->setValue(63);
+    expectRound(engine, 0, 63);
+    EXPECT_FALSE(child<QPushButton>("forward")->isEnabled());  // one block: the last round
+}
+
+TEST_F(RoundsWidgetTest, DigestFieldsContextMenuOffersTheRounds) {
+    calc();
+    QLineEdit* digest = controlField("THash");
+    emit digest->customContextMenuRequested(digest->rect().center());
+    QMenu* menu = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible()) menu = m;
+    ASSERT_NE(menu, nullptr);
+    QAction* show = nullptr;
+    for (QAction* a : menu->actions()) {
+        if (a->text() == "Show rounds") show = a;
+    }
+    ASSERT_NE(show, nullptr);
+    EXPECT_EQ(show->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
+    show->trigger();
+    menu->close();
+    ASSERT_TRUE(rounds().isVisible());
+    EXPECT_EQ(child<QLineEdit>("digest")->text(), digest->text());
+}
+
+// Calc with Auto off hashes once per click: the message alone, then nonces
+// 0, 1, 2 ...; every new minimum adds a line.
+TEST_F(RoundsWidgetTest, DoubleClickOnAResultLineShowsThatBlocksHash) {
+    const auto blank = [&](int line) { return program->model().result().lineText(line).find_first_not_of(' ') == std::string::npos; };
+    for (int i = 0; i < 60 && blank(7); ++i) calc();
+    ASSERT_FALSE(blank(7)) << "fewer than three blocks";
+    auto* line = static_cast<QLabel*>(program->resultWindow().widget("LMsg(8)"));
+    std::istringstream record(line->text().toStdString());
+    std::string number, nonce;
+    record >> number >> nonce;
+    QTest::mouseDClick(line, Qt::LeftButton, {}, QPoint(5, line->height() / 2));
+    ASSERT_TRUE(rounds().isVisible());
+    EXPECT_EQ(child<QLineEdit>("message")->text(), "I am Orvantis");
+    EXPECT_EQ(child<QLineEdit>("nonce")->text().toStdString(), nonce);
+    const EngineTrace engine("I am Orvantis" + nonce);
+    EXPECT_EQ(child<QLineEdit>("digest")->text().toStdString(), DigestText(engine.digest));
+    EXPECT_NE(child<QLineEdit>("digest")->text(), controlField("THash")->text());  // not the latest hash
+    expectRound(engine, 0, 0);
+
+    // A line without a record opens nothing.
+    rounds().hide();
+    auto* empty = static_cast<QLabel*>(program->resultWindow().widget("LMsg(0)"));
+    ASSERT_TRUE(blank(0));
+    QTest::mouseDClick(empty, Qt::LeftButton, {}, QPoint(5, empty->height() / 2));
+    EXPECT_FALSE(rounds().isVisible());
+}
+
+TEST_F(RoundsWidgetTest, TwoBlocksStepAcrossTheBoundary) {
+    const std::string message(60, 'm');
+    rounds().showHash({message, " 7"});
+    const EngineTrace engine(message + "7");
+    ASSERT_EQ(engine.rounds.size(), 2u);
+    child<QSpinBox>("round")->setValue(63);
+    click("forward");
+    expectRound(engine, 1, 0);
+    click("back");
+    expectRound(engine, 0, 63);
+    click("nextBlock");
+    expectRound(engine, 1, 0);
+    // Round 0 of block 2 starts from block 1's hash words, not from a..h.
+    EXPECT_NE(rounds().cellText(RoundRow::A, RoundColumn::Before), Text(engine.rounds[0][63].abcdefgh[0]));
+}
+
+TEST_F(RoundsWidgetTest, ComparisonCountsTheBitsInWhichTheTwoTracesDiffer) {
+    rounds().show();
+    rounds().showHash({"I am Orvantis", " 5"});
+    child<QCheckBox>("compare")->setChecked(true);
+    EXPECT_EQ(child<QLineEdit>("message2")->text(), "I am Orvantis");
+    EXPECT_EQ(child<QLineEdit>("nonce2")->text(), "6");  // the next nonce by default
+    const EngineTrace x("I am Orvantis5"), y("I am Orvantis6");
+    const auto bits = [](const HexWord& a, const HexWord& b) { return std::popcount(a.value() ^ b.value()); };
+
+    auto* chart = child<DifferenceChart>("chart");
+    ASSERT_NE(chart->totals(), nullptr);
+    for (int round = 0; round < 64; ++round) {
+        const auto r = static_cast<std::size_t>(round);
+        int total = 0;
+        for (int i = 0; i < 8; ++i) {
+            const int d = bits(x.rounds[0][r].abcdefgh[static_cast<std::size_t>(i)], y.rounds[0][r].abcdefgh[static_cast<std::size_t>(i)]);
+            EXPECT_EQ(rounds().cellText(static_cast<RoundRow>(i), RoundColumn::Differing), QString::number(d))
+                << "round " << round << " word " << i;
+            EXPECT_EQ(rounds().cellText(static_cast<RoundRow>(i), RoundColumn::Second),
+                      Text(y.rounds[0][r].abcdefgh[static_cast<std::size_t>(i)]));
+            total += d;
+        }
+        EXPECT_EQ((*chart->totals())[r], total) << "round " << round;
+        EXPECT_EQ(child<QLabel>("roundDifference")->text(),
+                  QString("After round %1: %2 of 256 bits of a..h differ").arg(round).arg(total));
+        if (round < 63) click("forward");
+    }
+    int digest_bits = 0;
+    for (std::size_t i = 0; i < 8; ++i) digest_bits += bits(x.digest[i], y.digest[i]);
+    EXPECT_EQ(child<QLabel>("digestBits")->text(), QString("The digests differ in %1 of 256 bits").arg(digest_bits));
+    EXPECT_EQ(child<QLineEdit>("digest2")->text().toStdString(), DigestText(y.digest));
+
+    // The bits of a selected word, and a mark under each that differs.
+    auto* words = child<QTableWidget>("words");
+    words->setCurrentCell(static_cast<int>(RoundRow::E), static_cast<int>(RoundColumn::After));
+    const HexWord& e1 = x.rounds[0][63].abcdefgh[4];
+    const HexWord& e2 = y.rounds[0][63].abcdefgh[4];
+    std::string e1_bits;
+    HexToBin(e1.text(), e1_bits);
+    EXPECT_EQ(child<QLineEdit>("bits")->text().toStdString(), e1_bits);
+    EXPECT_EQ(child<QLineEdit>("bitsDiff")->text().count('^'), bits(e1, e2));
+    child<QCheckBox>("compare")->setChecked(false);
+    EXPECT_TRUE(words->isColumnHidden(static_cast<int>(RoundColumn::Differing)));
+    EXPECT_EQ(child<QLineEdit>("bits2")->text(), "");
+}
+
+TEST_F(RoundsWidgetTest, TypedNonceThatIsNoNumberIsRefused) {
+    rounds().showHash({"abc", ""});
+    const std::string before = DigestText(rounds().model().first().digest);
+    child<QLineEdit>("nonce")->setText("12x");
+    click("show");
+    EXPECT_FALSE(child<QLabel>("status")->text().isEmpty());
+    EXPECT_EQ(DigestText(rounds().model().first().digest), before);
+    child<QLineEdit>("nonce")->setText(" 12 ");
+    click("show");
+    EXPECT_TRUE(child<QLabel>("status")->text().isEmpty());
+    EXPECT_EQ(DigestText(rounds().model().first().digest), DigestText(HashMessage("abc12")));
+}
+
+TEST_F(RoundsWidgetTest, BlockCheckOfTheReferenceHeaderIsValid) {
+    child<QTabWidget>("tabs")->setCurrentIndex(1);
+    EXPECT_EQ(child<QLabel>("verdict")->text(), "valid");
+    EXPECT_EQ(child<QLineEdit>("blockHash")->text(), "0000000000000001b6b9a13b095e96db41c4a928b97ef2d944a9b31b2cc7bdc4");
+    auto* fields = child<QTableWidget>("fields");
+    EXPECT_EQ(fields->item(5, 0)->text(), "nonce");
+    EXPECT_EQ(fields->item(5, 1)->text(), "924591752");
+    EXPECT_EQ(child<QLineEdit>("zeroBits")->text(), "63");
+
+    child<QLineEdit>("headerNonce")->setText("1");
+    click("check");
+    EXPECT_TRUE(child<QLabel>("verdict")->text().startsWith("not valid")) << child<QLabel>("verdict")->text().toStdString();
+    child<QLineEdit>("header")->setText("12zz");
+    click("check");
+    EXPECT_FALSE(child<QLabel>("verdict")->text().startsWith("valid"));
+    EXPECT_TRUE(child<QLineEdit>("blockHash")->text().isEmpty());
+    click("reference");
+    EXPECT_EQ(child<QLabel>("verdict")->text(), "valid");
+}
+
+// The search yields to the event loop; the rounds window does nothing per
+// hash, so it plays on during a run and keeps the hash it was given.
+TEST_F(RoundsWidgetTest, PlaysOnWhileTheSearchRunsAndKeepsItsHash) {
+    rounds().showHash({"I am Orvantis", " 5"});
+    rounds().show();
+    child<QSpinBox>("pace")->setValue(20);
+    click("play");
+    ASSERT_TRUE(rounds().playing());
+    QTest::mouseClick(controlField("Tauto"), Qt::LeftButton);
+    QWidget* calc_button = program->controlWindow().widget("CommandMain");
+    QWidget* end = program->controlWindow().widget("CommandEnd");
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (rounds().model().round() >= 3) {
+            watch.stop();
+            static_cast<QPushButton*>(end)->click();  // Stop
+        }
+    });
+    QTimer::singleShot(0, [&] {
+        watch.start(5);
+        static_cast<QPushButton*>(calc_button)->click();
+        QCoreApplication::exit(0);
+    });
+    QTimer guard;  // a window that never advances must fail, not hang
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+    guard.start(30000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_GT(state.Nonce, 1);  // the run went on hashing
+    EXPECT_EQ(DigestText(rounds().model().first().digest), DigestText(HashMessage("I am Orvantis5")));
+    click("play");
+    EXPECT_FALSE(rounds().playing());
+}
+
+}  // namespace
+}  // namespace talvoren::forms
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,74 @@
+#include "forms/rounds/difference_chart.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace talvoren::forms {
+namespace {
+
+constexpr int kMaxBits = 256;  // eight words of 32 bits
+
+}  // namespace
+
+DifferenceChart::DifferenceChart(QWidget* parent) : QWidget(parent) {
+    setToolTip(tr("Differing bits of a..h after each round of this block (0 to 256); the dashed line is half "
+                  "of them, what unrelated words average. Click a bar to go to its round."));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void DifferenceChart::setDifferences(const std::array<RoundDifference, 64>* differences, int current_round) {
+    has_data_ = differences != nullptr;
+    if (differences)
+        for (std::size_t i = 0; i < totals_.size(); ++i) totals_[i] = (*differences)[i].total;
+    current_ = current_round;
+    update();
+}
+
+QRect DifferenceChart::plotArea() const {
+    const int left = fontMetrics().horizontalAdvance(QStringLiteral("256")) + 8;
+    const int bottom = fontMetrics().height() + 4;
+    return rect().adjusted(left, 4, -4, -bottom);
+}
+
+int DifferenceChart::roundAt(QPoint at) const {
+    const QRect area = plotArea();
+    if (!area.contains(at)) return -1;
+    return std::min(63, (at.x() - area.left()) * 64 / std::max(1, area.width()));
+}
+
+void DifferenceChart::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QPalette& pal = palette();
+    p.fillRect(rect(), pal.color(QPalette::Base));
+    const QRect area = plotArea();
+    p.setPen(pal.color(QPalette::Text));
+    const auto y_of = [&](int bits) { return area.bottom() - bits * area.height() / kMaxBits; };
+    for (int bits : {0, 128, 256})
+        p.drawText(QRect(0, y_of(bits) - 10, area.left() - 4, 20), Qt::AlignRight | Qt::AlignVCenter,
+                   QString::number(bits));
+    for (int round : {0, 16, 32, 48, 63}) {
+        const int x = area.left() + (2 * round + 1) * area.width() / 128;
+        p.drawText(QRect(x - 20, area.bottom() + 2, 40, fontMetrics().height()), Qt::AlignHCenter,
+                   QString::number(round));
+    }
+    p.drawRect(area.adjusted(0, 0, -1, 0));
+    if (has_data_) {
+        for (int i = 0; i < 64; ++i) {
+            const int x0 = area.left() + i * area.width() / 64;
+            const int x1 = area.left() + (i + 1) * area.width() / 64;
+            const QRect bar(QPoint(x0 + 1, y_of(totals_[static_cast<std::size_t>(i)])), QPoint(x1 - 1, area.bottom()));
+            p.fillRect(bar, i == current_ ? QColor(200, 40, 40) : QColor(70, 110, 180));
+        }
+    }
+    QPen half(pal.color(QPalette::Mid));
+    half.setStyle(Qt::DashLine);
+    p.setPen(half);
+    p.drawLine(area.left(), y_of(128), area.right(), y_of(128));
+}
+
+void DifferenceChart::mousePressEvent(QMouseEvent* event) {
+    const int round = roundAt(event->position().toPoint());
+    if (round >= 0 && has_data_ && on_round_clicked) on_round_clicked(round);
+}
+
+}  // namespace talvoren::forms
