@@ -3,11 +3,38 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
+#include "app/options.h"
 #include "app/program.h"
 
+namespace {
+
+int Answer(const talvoren::forms::CommandLine& line) {
+    std::fputs(line.output.toLocal8Bit().constData(), stdout);
+    std::fputs(line.error.toLocal8Bit().constData(), stderr);
+    return line.exit_code;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    using namespace talvoren::forms;
+    QCoreApplication::setApplicationName(QStringLiteral("talvoren"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TALVOREN_VERSION));
+    QStringList raw;
+    for (int i = 0; i < argc; ++i) raw.append(QString::fromLocal8Bit(argv[i]));
+    if (AsksForHelpOrVersion(raw)) {
+        // No display needed to say how the program is used.
+        const QCoreApplication core(argc, argv);
+        return Answer(ReadCommandLine(core.arguments()));
+    }
+
     QApplication app(argc, argv);
-    talvoren::forms::Program program;
+    const CommandLine line = ReadCommandLine(app.arguments());
+    if (!line.options) return Answer(line);
+    Program program;
+    program.model().setDataFile(line.options->data_file);
     program.start();
     if (program.quitRequested()) return 0;
     return app.exec();

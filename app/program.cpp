@@ -33,10 +33,47 @@ Program::Program(RunState& state)
     rounds_.latest_hash = [this] { return model_.latestHash(); };
 
     // During a run the search writes fields on every hash; the widgets follow
-    // at a bounded rate instead.
+    // at a bounded rate instead. Between runs every change comes from a user
+    // action, which syncs at once, so nothing polls and an idle program stays
+    // idle.
     refresh_.setInterval(25);
     connect(&refresh_, &QTimer::timeout, this, &Program::syncAll);
+    rate_timer_.setInterval(250);
+    connect(&rate_timer_, &QTimer::timeout, this, &Program::showRate);
+    clock_.start();
+    result_.setStatus(QString::fromStdString(meter_.text()));
+    Control& calc = model_[ControlId::CalcButton];
+    calc.on_click = [this, run = std::move(calc.on_click)] {
+        if (model_.runDepth() > 0 || model_.ending()) {
+            run();
+            return;
+        }
+        runStarted();
+        struct Ended {
+            Program* program;
+            ~Ended() { program->runEnded(); }
+        } ended{this};
+        run();
+    };
+}
+
+void Program::runStarted() {
+    meter_.start(model_.state().RunHashes, seconds());
+    result_.setStatus(QString::fromStdString(meter_.text()));
     refresh_.start();
+    rate_timer_.start();
+}
+
+void Program::runEnded() {
+    refresh_.stop();
+    rate_timer_.stop();
+    meter_.stop(model_.state().RunHashes, seconds());
+    result_.setStatus(QString::fromStdString(meter_.text()));
+}
+
+void Program::showRate() {
+    meter_.sample(model_.state().RunHashes, seconds());
+    result_.setStatus(QString::fromStdString(meter_.text()));
 }
 
 Program::~Program() { refresh_.stop(); }
@@ -51,12 +88,14 @@ void Program::start() {
     QCoreApplication::processEvents();
     control_.place(model_.geometry());
     result_.place(model_.result().geometry());
+    dock_.place();
     // A window manager may decorate the windows only after they appear; place
     // them once more when their frames are known, so outer sizes and the
     // result window's title bar come out right.
     QTimer::singleShot(300, this, [this] {
         control_.place(model_.geometry());
         result_.place(model_.result().geometry());
+        dock_.place();
     });
     const auto chain = control_.focusChain();
     if (!chain.empty()) chain.front()->setFocus();
@@ -75,10 +114,13 @@ void Program::showWindow(FormId id) {
     if (!started_ && id != FormId::Test) return;
     FormView& v = view(id);
     v.sync();
-    if (v.isVisible())
-        v.raise();
+    // An open window may be covered or minimised: it comes to the front.
+    if (v.isMinimized())
+        v.showNormal();
     else
         v.show();
+    v.raise();
+    v.activateWindow();
 }
 
 void Program::showRounds(const HashSource& source) {
@@ -94,6 +136,7 @@ void Program::showRounds(const HashSource& source) {
 void Program::quit() {
     quit_requested_ = true;
     refresh_.stop();
+    rate_timer_.stop();
     rounds_.hide();
     test_.hide();
     result_.hide();

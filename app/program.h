@@ -2,14 +2,17 @@
 // The whole program on Qt: the three form models, their windows, and the
 // glue that keeps the widgets up to date without slowing the search.
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
+#include "app/window_dock.h"
 #include "engine/run_state.h"
 #include "forms/control/control_form.h"
 #include "forms/control/control_window.h"
 #include "forms/core/qt_host.h"
 #include "forms/result/result_window.h"
+#include "forms/result/run_meter.h"
 #include "forms/rounds/rounds_window.h"
 #include "forms/word_ops/test_window.h"
 
@@ -41,9 +44,20 @@ public:
     void showWindow(FormId id) override;
     void quit() override;
 
+    // The result window stays at the control window's right edge until the
+    // user moves it.
+    const WindowDock& resultDock() const { return dock_; }
+    const RunMeter& runMeter() const { return meter_; }
+
 private:
     FormView& view(FormId id);
     void afterAction();
+    // A run is the outermost "Calc" until it returns: only then do the
+    // widgets follow on a timer and the status line tell the rate.
+    void runStarted();
+    void runEnded();
+    void showRate();
+    double seconds() const { return static_cast<double>(clock_.nsecsElapsed()) * 1e-9; }
 
     QtHost host_;
     ControlForm model_;
@@ -52,6 +66,10 @@ private:
     TestWindow test_;
     RoundsWindow rounds_;
     QTimer refresh_;
+    WindowDock dock_{control_, result_};
+    RunMeter meter_;
+    QTimer rate_timer_;
+    QElapsedTimer clock_;
     bool started_ = false;
     bool quit_requested_ = false;
 };

@@ -1,8 +1,10 @@
 // The search behind the real control form against the bare search: hash rate
-// on the offscreen platform in auto mode, and how long "Stop" takes from a
-// posted click to the run's return.
+// on the offscreen platform in auto mode, how long "Stop" takes from a posted
+// click to the run's return, the time per hash of long messages in the window
+// and in the bare search, and what an idle window with a long message costs.
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -10,6 +12,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -20,21 +23,32 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace talvoren;
+using forms::ControlId;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // Ports that only give the search its message and limits.
 class NullControl : public ControlPort {
 public:
+    explicit NullControl(std::string message) : message_(std::move(message)) {}
     std::string text(Field f) const override {
         switch (f) {
-        case Field::Message: return "I am Orvantis";
+        case Field::Message: return message_;
         case Field::Limit:
         case Field::LowLimit: return "0";
         default: return "";
         }
     }
     void setText(Field, std::string_view) override {}
+
+private:
+    std::string message_;
 };
 
 class NullResults : public ResultPort {
@@ -49,7 +63,7 @@ public:
     std::chrono::sys_days today() override { return std::chrono::sys_days{}; }
     void yield() override {
         ++hashes;
-        if ((hashes & 1023) == 0 && seconds(Clock::now() - start) >= run_seconds_) state_.StopFlag = 1;
+        if (seconds(Clock::now() - start) >= run_seconds_) state_.StopFlag = 1;
     }
     void report(std::string_view) override {}
 
@@ -61,10 +75,12 @@ private:
     double run_seconds_;
 };
 
-double headless_rate(double run_seconds) {
+// Hashes per second of the bare search.
+double headless_rate(const std::string& message, double run_seconds, double first_nonce = -1) {
     RunState state;
     state.AutoFlag = 1;
-    NullControl control;
+    state.Nonce = first_nonce;
+    NullControl control(message);
     NullResults results;
     TimedHost host(state, run_seconds);
     host.start = Clock::now();
@@ -102,6 +118,30 @@ GuiRun gui_run(forms::Program& program, double run_seconds) {
     return result;
 }
 
+// The message and a start nonce typed as the user would: the change handlers
+// preview the padded message, and the widgets show it. With a nonce every hash
+// of an auto run comes from the multi-lane engine, in the window as in the
+// bare search.
+void set_message(forms::Program& program, const std::string& message) {
+    program.model()[ControlId::Message].setText(message);
+    program.model()[ControlId::Nonce].setText("0");
+    program.syncAll();
+}
+
+// Share of one core the program takes over idle_seconds with the message
+// field focused, as after typing or pasting into it.
+double idle_load(forms::Program& program, double idle_seconds) {
+    auto* field = static_cast<QLineEdit*>(program.controlWindow().widget("TMsg"));
+    program.controlWindow().activateWindow();
+    field->setFocus();
+    QCoreApplication::processEvents();
+    const double cpu_start = cpu_seconds();
+    const Clock::time_point start = Clock::now();
+    QTimer::singleShot(static_cast<int>(idle_seconds * 1000), [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    return (cpu_seconds() - cpu_start) / seconds(Clock::now() - start);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,8 +155,9 @@ int main(int argc, char** argv) {
     program.model()[ControlId::AutoSwitch].click();  // auto mode: run until "Stop"
     // Alternate the two so that load from other processes hits both alike.
     std::vector<double> headless, gui, stops;
+    const std::string short_message = program.model()[ControlId::Message].text();
     for (int i = 0; i < kTrials; ++i) {
-        headless.push_back(headless_rate(kRunSeconds));
+        headless.push_back(headless_rate(short_message, kRunSeconds));
         const GuiRun r = gui_run(program, kRunSeconds);
         gui.push_back(r.rate);
         stops.push_back(r.stop_ms);
@@ -134,5 +175,26 @@ int main(int argc, char** argv) {
     std::printf("\n");
     std::printf("Stop, posted click to the run's return: max %.2f ms over %d runs (target at most 50 ms)\n",
                 *std::max_element(stops.begin(), stops.end()), kTrials);
+
+    // Long messages: a hash costs milliseconds, so what the window adds per
+    // hash shows directly. Runs are longer to count enough hashes.
+    constexpr int kLongTrials = 3;
+    constexpr double kLongRunSeconds = 3.0;
+    std::printf("long messages, time per hash (best of %d runs of %.1f s; target: window at most 1.5 x engine)\n",
+                kLongTrials, kLongRunSeconds);
+    for (const auto& [name, size] : {std::pair{"100 kB", 100'000}, std::pair{"1 MB", 1'000'000}}) {
+        const std::string message(static_cast<std::size_t>(size), 'x');
+        set_message(program, message);
+        double best_engine = 0, best_window = 0;
+        for (int i = 0; i < kLongTrials; ++i) {
+            best_engine = std::max(best_engine, headless_rate(message, kLongRunSeconds, 0));
+            best_window = std::max(best_window, gui_run(program, kLongRunSeconds).rate);
+        }
+        std::printf("  %-6s engine %8.2f ms, window %8.2f ms, window/engine %.2f x\n", name, 1000 / best_engine,
+                    1000 / best_window, best_engine / best_window);
+    }
+    // The 1 MB message is still in the field.
+    std::printf("idle, 1 MB message in the focused field: %.1f %% of a core over 2 s (target: near 0)\n",
+                100 * idle_load(program, 2.0));
     return 0;
 }

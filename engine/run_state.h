@@ -37,6 +37,9 @@ struct RunState {
     // Counters and statistics. MinCount is wider than the 16 bits it used to
     // have so that it cannot overflow; it is shown the same way.
     double CycleCount = 0;
+    // Hashes since the program started, never reset: the windows sample it
+    // a few times per second to show a run's rate.
+    std::uint64_t RunHashes = 0;
     std::int64_t MinCount = 0;
     double BlockCount = 0;
     double Volume = 0;

@@ -188,6 +188,7 @@ void Main(RunState& s, ControlPort& control, ResultPort& results, Host& host, co
         const Digest* ahead = batched && s.AutoFlag == 1 ? batch.find(field_text, s.Nonce) : nullptr;
         const Digest digest = ahead ? *ahead : HashPadded(padded);
         const HashOutcome outcome = JudgeHash(s, digest, host);
+        ++s.RunHashes;
         ShowJudgement(control, s, digest, outcome);
         if (outcome.block) RecordBlock(s, outcome.figures, field_text, data_file, results, host);
 

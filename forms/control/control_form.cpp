@@ -227,7 +227,7 @@ void ControlForm::CommandMain_Click() {
             s.Busy = 1;
             {
                 Finally idle{[&s] { s.Busy = 0; }};
-                Main(s, *this, result_, host_);
+                Main(s, *this, result_, host_, data_file_);
             }
             // Once the program ends, no further event may run a handler.
             if (ending_) return;
@@ -273,7 +273,7 @@ void ControlForm::showWindow(FormId id) {
                : id == FormId::Test   ? static_cast<Form&>(test_)
                                       : static_cast<Form&>(*this);
     if (id == FormId::Result) result_.ensureLoaded();
-    if (form.visible()) return;
+    // Also when visible: the shell brings a covered or minimised window back.
     form.setVisible(true);
     shell_.showWindow(id);
 }
@@ -285,7 +285,7 @@ void ControlForm::windowClosed(FormId id) {
 
 void ControlForm::Tauto_Click() {
     state_.AutoFlag = switch_yes_no((*this)[ControlId::AutoSwitch]) ? 1 : 0;
-    INIT();
+    ResetWithoutNonce();
 }
 
 void ControlForm::Tio_Click() { state_.IoFlag = switch_yes_no((*this)[ControlId::IoSwitch]) ? 1 : 0; }
@@ -303,18 +303,18 @@ void ControlForm::THLimit_Change() {
     const double v = HexToDec(s);
     (*this)[ControlId::Limit].setText(NumberText(v));
     (*this)[ControlId::LowLimit].setText(MaskFormat(v / state_.MaxWord, kFractionMask));
-    INIT();
+    ResetWithoutNonce();
 }
 
 void ControlForm::Tlimit_Change() {
     const double v = LeadingNumber((*this)[ControlId::Limit].text());
     (*this)[ControlId::LowLimit].setText(MaskFormat(v / state_.MaxWord, kFractionMask));
-    INIT();
+    ResetWithoutNonce();
 }
 
 void ControlForm::TMsg_Change() {
     if (state_.Busy == 1) return;
-    INIT();
+    ResetWithoutNonce();
     state_.NonceText.clear();
     // PaddedHex counts blocks without the old 16-bit bound, so long messages
     // preview correctly.
@@ -346,23 +346,39 @@ void ControlForm::INIT() {
     for (int i = 0; i < kResultLines; ++i) result_.setLine(i, " ");
 }
 
+void ControlForm::ResetWithoutNonce() {
+    INIT();
+    // A changed field runs TNonce_Change, which resets once more and reads
+    // the empty field as no nonce.
+    (*this)[ControlId::Nonce].setText("");
+}
+
+void ControlForm::LoadNonce(double nonce, const std::string& text) {
+    (*this)[ControlId::Nonce].setText(text);
+    // Set directly as well: the field may have held the text already, and
+    // during a run its change handler does nothing.
+    state_.NonceText = text;
+    state_.Nonce = nonce;
+}
+
+// Every case starts its run with its own nonce (cases 1 and 2 with none):
+// the message goes first, because its change resets the nonce.
 void ControlForm::TestCases() {
     const double t = LeadingNumber((*this)[ControlId::TestCase].text());
-    Control& nonce = (*this)[ControlId::Nonce];
     Control& message = (*this)[ControlId::Message];
     if (t == 1 || t == 2) {
-        state_.Nonce = -1;
-        nonce.setText("");
         message.setText(t == 1 ? "I am Orvantis" : kCase2);
+        LoadNonce(-1, "");
     } else if (t == 3 || t == 4) {
         const double n = t == 3 ? 2083236893 : 1388185038;
-        state_.Nonce = n;
-        nonce.setText(NumberText(n));
         message.setText(kCase2);
+        LoadNonce(n, NumberText(n));
     } else if (t == 5) {
         const std::string header = ReferenceHeader(277316, state_);
+        const double n = state_.Nonce;
+        const std::string text = state_.NonceText;
         message.setText(header);
-        nonce.setText(state_.NonceText);
+        LoadNonce(n, text);
     }
 }
 

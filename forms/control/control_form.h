@@ -8,6 +8,7 @@
 
 #include "engine/ports.h"
 #include "engine/run_state.h"
+#include "engine/search.h"
 #include "forms/core/form.h"
 #include "forms/result/result_form.h"
 #include "forms/word_ops/test_form.h"
@@ -73,9 +74,21 @@ public:
 
     // A window closed by the user; a later show makes it visible again.
     void windowClosed(FormId id);
+    // Makes a window visible; one that is open already is brought to the
+    // front by the shell (it may be covered or minimised).
+    void showWindow(FormId id);
+
+    // Where "IO" appends the block records; the data file in the current
+    // directory unless the program was told otherwise.
+    void setDataFile(std::string path) { data_file_ = std::move(path); }
+    const std::string& dataFile() const { return data_file_; }
 
 private:
-    void showWindow(FormId id);
+    // INIT, and the nonce field emptied: after the reset the next hash takes
+    // the message alone, and the field must not show a nonce it will not use.
+    void ResetWithoutNonce();
+    // A test case's nonce, loaded after its message (whose change resets it).
+    void LoadNonce(double nonce, const std::string& text);
 
     RunState& state_;
     Host& host_;
@@ -84,6 +97,7 @@ private:
     TestForm test_;
     bool ending_ = false;
     int run_depth_ = 0;
+    std::string data_file_ = kDataFileName;
     HashSource latest_hash_;  // taken when the search writes a digest
 };
 

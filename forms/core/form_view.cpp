@@ -19,6 +19,22 @@ bool is_latin1(const QString& text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xff; });
 }
 
+QString latin1(const std::string& text, std::size_t from, std::size_t count) {
+    return QString::fromLatin1(text.data() + from, static_cast<qsizetype>(count));
+}
+
+// Free pixels from a control's left edge to the next control to its right on
+// the same row (vertical extents overlap), or to the window's right edge.
+int room_right_of(const ControlLayout& c, const Form& form) {
+    int right = form.geometry().client_width;
+    for (const Control& other : form.controls()) {
+        const ControlLayout& o = other.layout();
+        if (&o == &c || o.left <= c.left) continue;
+        if (o.top < c.top + c.height && c.top < o.top + o.height) right = std::min(right, o.left);
+    }
+    return px(right) - px(c.left) - 1;
+}
+
 }  // namespace
 
 FormView::FormView(Form& form, QWidget* parent) : QWidget(parent, Qt::Window), form_(form) {
@@ -69,7 +85,11 @@ FormView::FormView(Form& form, QWidget* parent) : QWidget(parent, Qt::Window), f
         w->setGeometry(px(layout.left), px(layout.top), px(layout.width), px(layout.height));
         if (*layout.tooltip) w->setToolTip(QString::fromLatin1(layout.tooltip));
         if (layout.fixed_font) w->setFont(fixed);
-        items_.push_back({&c, w});
+        Item& item = items_.emplace_back();
+        item.control = &c;
+        item.widget = w;
+        if (layout.kind == ControlKind::Label || layout.kind == ControlKind::DropDown)
+            item.room = room_right_of(layout, form);
     }
     // A caption label explains the field it stands before.
     for (std::size_t i = 0; i + 1 < items_.size(); ++i) {
@@ -113,11 +133,31 @@ void FormView::sync() {
         if (item.control->revision() != item.shown) showItem(item);
 }
 
+QString FormView::displayText(Item& item) {
+    const std::string& text = item.control->text();
+    ShownText& v = item.shown_text;
+    v = ShownTextFor(text.size());
+    if (!v.shortened()) return latin1(text, 0, text.size());
+    const QString marker = tr(" \u2026 %1 characters not shown \u2026 ").arg(v.hidden());
+    v.marker = static_cast<std::size_t>(marker.size());
+    item.shown_string = latin1(text, 0, v.head) + marker + latin1(text, v.size - v.tail, v.tail);
+    return item.shown_string;
+}
+
 void FormView::showItem(Item& item) {
     item.shown = item.control->revision();
     const Control& c = *item.control;
-    const QString text = QString::fromLatin1(c.text());
     if (auto* e = qobject_cast<QLineEdit*>(item.widget)) {
+        const bool was_shortened = item.shown_text.shortened();
+        const QString text = displayText(item);
+        if (item.shown_text.shortened() != was_shortened) {
+            QString tip = QString::fromLatin1(c.layout().tooltip);
+            if (item.shown_text.shortened())
+                tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) +
+                       tr("A long text: the field shows its start and its end; typing and deleting apply to the "
+                          "whole text.");
+            e->setToolTip(tip);
+        }
         if (e->text() != text) {
             // Keep the caret where the user left it when the program rewrites the field.
             const int caret = e->cursorPosition();
@@ -130,25 +170,89 @@ void FormView::showItem(Item& item) {
             e->setPalette(palette);
         }
     } else if (auto* l = qobject_cast<QLabel*>(item.widget)) {
-        l->setText(text);
+        l->setText(latin1(c.text(), 0, c.text().size()));
     } else if (auto* b = qobject_cast<QPushButton*>(item.widget)) {
-        b->setText(text);
+        b->setText(latin1(c.text(), 0, c.text().size()));
     }
-    const int width = px(c.width());
+    applyWidth(item);
+}
+
+void FormView::applyWidth(Item& item) {
+    int width = std::max(px(item.control->width()), item.view_width);
+    // A caption or list entry wider than its widget takes the free space up
+    // to the next control rather than losing its last letters.
+    if (auto* l = qobject_cast<QLabel*>(item.widget))
+        width = std::max(width, std::min(l->fontMetrics().horizontalAdvance(l->text()), item.room));
+    else if (auto* list = qobject_cast<QComboBox*>(item.widget))
+        width = std::max(width, std::min(list->sizeHint().width(), item.room));
     if (item.widget->width() != width) item.widget->resize(width, item.widget->height());
+}
+
+void FormView::refit() {
+    for (Item& item : items_) applyWidth(item);
+}
+
+void FormView::setViewWidth(QWidget* w, int width) {
+    for (Item& item : items_) {
+        if (item.widget != w) continue;
+        item.view_width = width;
+        applyWidth(item);
+    }
+}
+
+void FormView::setExtraHeight(int height) {
+    resize(width(), this->height() - extra_height_ + height);
+    extra_height_ = height;
+}
+
+// Model texts are single bytes; refuse rather than change the text behind the
+// user's back.
+void FormView::refuse(QLineEdit* e, const QString& shown) {
+    const int caret = e->cursorPosition();
+    e->setText(shown);
+    e->setCursorPosition(std::max(0, std::min(caret - 1, static_cast<int>(e->text().size()))));
+    QToolTip::showText(e->mapToGlobal(QPoint(0, e->height())),
+                       tr("Only characters of the Latin-1 set (codes 0 to 255) can be typed here; "
+                          "the text was left as it was."),
+                       e);
+}
+
+// The edit is what lies between the common start and end of the shown text
+// before and after it; it goes into the whole text at the mapped place.
+void FormView::typedShortened(Item& item, const QString& text) {
+    auto* e = static_cast<QLineEdit*>(item.widget);
+    const QString& before = item.shown_string;
+    const qsizetype old_size = before.size(), new_size = text.size();
+    qsizetype start = 0;
+    while (start < old_size && start < new_size && before[start] == text[start]) ++start;
+    qsizetype end = 0;
+    while (end < old_size - start && end < new_size - start && before[old_size - 1 - end] == text[new_size - 1 - end])
+        ++end;
+    const QString inserted = text.mid(start, new_size - end - start);
+    if (!is_latin1(inserted)) {
+        refuse(e, before);
+        return;
+    }
+    const TextSpan span = MapShownEdit(item.shown_text, static_cast<std::size_t>(start),
+                                       static_cast<std::size_t>(old_size - end));
+    std::string whole = item.control->text();
+    const QByteArray bytes = inserted.toLatin1();
+    whole.replace(span.from, span.to - span.from, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    item.control->setText(whole);
+    // The widget must show the new text before the next keystroke is read
+    // against it, also during a run, when the widgets follow only on a timer.
+    showItem(item);
+    done();
 }
 
 void FormView::typed(Item& item, const QString& text) {
     auto* e = static_cast<QLineEdit*>(item.widget);
+    if (item.shown_text.shortened()) {
+        typedShortened(item, text);
+        return;
+    }
     if (!is_latin1(text)) {
-        // Model texts are single bytes; refuse rather than change the text behind the user's back.
-        const int caret = e->cursorPosition();
-        e->setText(QString::fromLatin1(item.control->text()));
-        e->setCursorPosition(std::max(0, std::min(caret - 1, static_cast<int>(e->text().size()))));
-        QToolTip::showText(e->mapToGlobal(QPoint(0, e->height())),
-                           tr("Only characters of the Latin-1 set (codes 0 to 255) can be typed here; "
-                              "the text was left as it was."),
-                           e);
+        refuse(e, QString::fromLatin1(item.control->text()));
         return;
     }
     const QByteArray bytes = text.toLatin1();
@@ -197,7 +301,7 @@ void FormView::place(const WindowGeometry& g) {
     const int extra_w = frame.width() - client.width();
     const int extra_h = frame.height() - client.height();
     const int w = g.outer_width ? px(*g.outer_width) - extra_w : px(g.client_width);
-    const int h = g.outer_height ? px(*g.outer_height) - extra_h : px(g.client_height);
+    const int h = g.outer_height ? px(*g.outer_height) - extra_h : px(g.client_height) + extra_height_;
     resize(std::max(w, 1), std::max(h, 1));
     move(px(g.left), px(g.top));
 }

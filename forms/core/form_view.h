@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "forms/core/form.h"
+#include "forms/core/shortened_text.h"
 
 class QLineEdit;
 
@@ -38,24 +39,43 @@ public:
     // Places the window as the model says: outer sizes include the frame.
     void place(const WindowGeometry& g);
 
+    // Pixels the view adds below the designed client area (a status line).
+    int extraHeight() const { return extra_height_; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
+    // A width the view grants a widget beyond the model's: the widget gets
+    // the larger of the two. The designed position never changes.
+    void setViewWidth(QWidget* w, int width);
+    void setExtraHeight(int height);
+    // Widths again, after a subclass filled a widget (a list's entries).
+    void refit();
+
 private:
     struct Item {
-        Control* control;
-        QWidget* widget;
+        Control* control = nullptr;
+        QWidget* widget = nullptr;
         std::uint64_t shown = ~std::uint64_t{0};
+        int room = 0;        // a label's or list's free space up to the next control, in pixels
+        int view_width = 0;  // see setViewWidth
+        ShownText shown_text;  // how a field shows its model text
+        QString shown_string;  // the text a shortened field was given
     };
     void typed(Item& item, const QString& text);
+    void typedShortened(Item& item, const QString& text);
+    void refuse(QLineEdit* e, const QString& shown);
     void showItem(Item& item);
+    void applyWidth(Item& item);
+    QString displayText(Item& item);
     void done();
 
     Form& form_;
     std::vector<Item> items_;
     std::uint64_t shown_changes_ = ~std::uint64_t{0};
     QObject* double_clicked_ = nullptr;
+    int extra_height_ = 0;
 };
 
 }  // namespace talvoren::forms

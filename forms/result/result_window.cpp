@@ -21,6 +21,27 @@ ResultWindow::ResultWindow(ResultForm& form, QWidget* parent) : FormView(form, p
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         label->installEventFilter(this);
     }
+    // Below the designed area, like a status bar; the window grows by its height.
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("RunStatus"));
+    status_->setFont(line_font);
+    status_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    status_->setTextFormat(Qt::PlainText);
+    status_->setToolTip(tr("Hashes per second and the hashes of the running or the latest run"));
+    setExtraHeight(status_->fontMetrics().height() + 6);
+}
+
+void ResultWindow::setStatus(const QString& text) { status_->setText(text); }
+
+void ResultWindow::resizeEvent(QResizeEvent* event) {
+    FormView::resizeEvent(event);
+    // The lines reach the window's right edge, so a wider window shows the
+    // end of every record (the hashes and the ratio).
+    for (int i = 0; i < kResultLines; ++i) {
+        QWidget* line = widget(form().controls()[static_cast<std::size_t>(i)].layout().name);
+        setViewWidth(line, width() - line->x());
+    }
+    status_->setGeometry(0, height() - extraHeight(), width(), extraHeight());
 }
 
 bool ResultWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -4,6 +4,8 @@
 #include "forms/core/form_view.h"
 #include "forms/result/result_form.h"
 
+class QLabel;
+
 namespace talvoren::forms {
 
 class ResultWindow : public FormView {
@@ -14,8 +16,16 @@ public:
     // A double-click on a line; the line's number, 0 to 9.
     std::function<void(int line)> on_line_double_clicked;
 
+    // The line below the records that tells how fast a run goes.
+    QLabel* statusLine() const { return status_; }
+    void setStatus(const QString& text);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QLabel* status_;
 };
 
 }  // namespace talvoren::forms

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "engine/message.h"
@@ -101,6 +102,7 @@ TEST_P(TestCasesTest, LoadsMessageAndNonce) {
     EXPECT_EQ(text(ControlId::Message), row.message);
     EXPECT_EQ(text(ControlId::Nonce), row.nonce_field);
     EXPECT_EQ(state.Nonce, row.nonce);
+    EXPECT_EQ(state.NonceText, row.nonce_field);  // the digits the next hash appends
     // The preview appears only when some case changed the message.
     const bool changed = row.typed.size() > 1 || row.message != "I am Orvantis";
     EXPECT_EQ(text(ControlId::PaddedMessage), changed ? PaddedHex(row.message) : "");
@@ -112,11 +114,15 @@ INSTANTIATE_TEST_SUITE_P(
         CaseRow{"Case2LoadsTheTimesMessage", {"2"}, kCase2, "", -1},
         CaseRow{"Case1BringsBackTheFirstMessage", {"2", "1"}, "I am Orvantis", "", -1},
         CaseRow{"Case3AfterCase2KeepsItsNonce", {"2", "3"}, kCase2, " 2083236893", 2083236893},
-        CaseRow{"Case3ChangingTheMessageResetsNonce", {"3"}, kCase2, " 2083236893", -1},
+        // The message's change resets the nonce; each case still starts with its own.
+        CaseRow{"Case3ChangingTheMessageKeepsItsNonce", {"3"}, kCase2, " 2083236893", 2083236893},
         CaseRow{"Case4AfterCase2KeepsItsNonce", {"2", "4"}, kCase2, " 1388185038", 1388185038},
-        CaseRow{"Case5LoadsHeaderAndEndsWithEmptyNonce", {"5"}, kHeader277316, "", -1},
-        CaseRow{"Case5AfterOtherMessageResetsNonce", {"5", "1", "5"}, kHeader277316, "", -1},
+        CaseRow{"Case4AfterCase3TakesItsOwnNonce", {"3", "4"}, kCase2, " 1388185038", 1388185038},
+        CaseRow{"Case5LoadsHeaderWithItsNonce", {"5"}, kHeader277316, "924591752", 924591752},
+        CaseRow{"Case5AfterOtherMessageKeepsItsNonce", {"5", "1", "5"}, kHeader277316, "924591752", 924591752},
         CaseRow{"Case5AfterCase5KeepsTheHeaderNonce", {"5", "55", "5"}, kHeader277316, "924591752", 924591752},
+        CaseRow{"Case1AfterCase3DropsTheNonce", {"3", "1"}, "I am Orvantis", "", -1},
+        CaseRow{"Case2AfterCase4DropsTheNonce", {"2", "4", "2"}, kCase2, "", -1},
         CaseRow{"NumberIsComparedNumerically", {"2", "3.0"}, kCase2, " 2083236893", 2083236893},
         CaseRow{"LeadingBlankStillSelects", {"2", " 3"}, kCase2, " 2083236893", 2083236893},
         CaseRow{"FractionSelectsNothing", {"3.5"}, "I am Orvantis", "", -1},
@@ -214,6 +220,41 @@ TEST_F(ControlFormTest, LongMessagePreviewHasNoBlockLimit) {
     EXPECT_EQ(text(ControlId::PaddedMessage), PaddedHex(message));
     EXPECT_EQ(text(ControlId::PaddedMessage).size() % 128, 0u);
     EXPECT_GT(text(ControlId::PaddedMessage).size(), message.size() * 2);
+}
+
+// After a reset the next hash takes the message alone; the nonce field must
+// not go on showing a nonce that the run will not use.
+struct ResetRow {
+    const char* fault;
+    std::function<void(ControlForm&)> reset;
+};
+
+class ResetEmptiesNonceField : public ControlFormTest, public ::testing::WithParamInterface<ResetRow> {};
+
+TEST_P(ResetEmptiesNonceField, NextHashAndFieldAgree) {
+    type(ControlId::Nonce, "5");
+    ASSERT_EQ(state.Nonce, 5);
+    GetParam().reset(form);
+    EXPECT_EQ(state.Nonce, -1);
+    EXPECT_EQ(text(ControlId::Nonce), "");
+    EXPECT_EQ(state.NonceText, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ResetEmptiesNonceField,
+    ::testing::Values(ResetRow{"AutoClick", [](ControlForm& f) { f[ControlId::AutoSwitch].click(); }},
+                      ResetRow{"DecimalLimitTyped", [](ControlForm& f) { f[ControlId::Limit].setText("7"); }},
+                      ResetRow{"HexLimitTyped", [](ControlForm& f) { f[ControlId::LimitHex].setText("00000100"); }},
+                      ResetRow{"MessageTyped", [](ControlForm& f) { f[ControlId::Message].setText("abc"); }},
+                      ResetRow{"TestCase2", [](ControlForm& f) { f[ControlId::TestCase].setText("2"); }}),
+    [](const auto& info) { return std::string(info.param.fault); });
+
+TEST_F(ControlFormTest, ResetDuringRunEmptiesNonceFieldToo) {
+    type(ControlId::Nonce, "5");
+    state.Busy = 1;  // the field's own handler is suspended
+    form[ControlId::AutoSwitch].click();
+    EXPECT_EQ(state.Nonce, -1);
+    EXPECT_EQ(text(ControlId::Nonce), "");
 }
 
 TEST_F(ControlFormTest, TypedNonceIsTheNextNonce) {

@@ -65,15 +65,19 @@ protected:
     TestForm& test = form.test();
 };
 
-TEST_F(TestFormTest, TestButtonTwiceOpensOnce) {
+// The second click finds the window open, perhaps covered or minimised: the
+// shell must still hear of it to bring the window to the front.
+TEST_F(TestFormTest, TestButtonAgainReachesTheShell) {
     form[ControlId::TestButton].click();
     form[ControlId::TestButton].click();
-    EXPECT_EQ(shell.timesShown(FormId::Test), 1);
+    EXPECT_EQ(shell.timesShown(FormId::Test), 2);
     EXPECT_TRUE(test.visible());
     // Closed by the user, the next click shows it again.
     form.windowClosed(FormId::Test);
+    EXPECT_FALSE(test.visible());
     form[ControlId::TestButton].click();
-    EXPECT_EQ(shell.timesShown(FormId::Test), 2);
+    EXPECT_EQ(shell.timesShown(FormId::Test), 3);
+    EXPECT_TRUE(test.visible());
 }
 
 TEST_F(TestFormTest, CalcWithoutEntryChangesNothing) {

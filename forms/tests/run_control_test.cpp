@@ -2,9 +2,14 @@
 // when they run nested inside its yields.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/message.h"
 #include "forms/control/control_form.h"
@@ -192,6 +197,71 @@ TEST_F(RunControlTest, EndFromNestedRunUnwindsBoth) {
     click(ControlId::CalcButton);
     EXPECT_EQ(shell.quits, 1);
     EXPECT_EQ(form.runDepth(), 0);
+}
+
+const std::string kCase2 = "The Times 03/Jan/2009 Chancellor on the brink of second bailout for banks";
+const std::string kHeader277316 =
+    "020000000000000000000002a7bbd25a417c0374cc55261021e8a9ca74442b01284f0569"
+    "c91c008c26e50763e9f548bb8b2fc323735f73577effbc55502c51eb4cc7cf2e52be093a1903a30c";
+
+struct FirstHashRow {
+    const char* fault;
+    std::vector<std::string> typed;  // TTest texts, in order
+    std::string hashed;              // message and nonce digits of the first hash
+    std::string nonce_field;         // after that hash
+};
+
+class FirstHashOfTestCase : public RunControlTest, public ::testing::WithParamInterface<FirstHashRow> {};
+
+// A test case exists to hash its message with its own nonce, whatever case
+// (and so whatever message) came before it.
+TEST_P(FirstHashOfTestCase, UsesTheCasesOwnNonce) {
+    const FirstHashRow& row = GetParam();
+    for (const std::string& t : row.typed) form[ControlId::TestCase].setText(t);
+    click(ControlId::CalcButton);
+    EXPECT_EQ(text(ControlId::PaddedMessage), PaddedHex(row.hashed));
+    EXPECT_EQ(text(ControlId::Digest), DigestText(HashMessage(row.hashed)));
+    EXPECT_EQ(text(ControlId::Nonce), row.nonce_field);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FirstHashOfTestCase,
+    ::testing::Values(
+        FirstHashRow{"Case3AfterCase1", {"3"}, kCase2 + "2083236893", " 2083236893"},
+        FirstHashRow{"Case4AfterCase3", {"3", "4"}, kCase2 + "1388185038", " 1388185038"},
+        FirstHashRow{"Case5HashesTheHeaderWithItsNonce", {"5"}, kHeader277316 + "924591752", " 924591752"},
+        FirstHashRow{"Case5AfterCase1AfterCase5", {"5", "1", "5"}, kHeader277316 + "924591752", " 924591752"},
+        FirstHashRow{"Case1AfterCase3HashesTheMessageAlone", {"3", "1"}, "I am Orvantis", ""},
+        FirstHashRow{"Case2AfterCase4HashesTheMessageAlone", {"2", "4", "2"}, kCase2, ""}),
+    [](const auto& info) { return std::string(info.param.fault); });
+
+TEST_F(RunControlTest, TestCaseChosenDuringRunHashesItsNonceNext) {
+    click(ControlId::AutoSwitch);
+    std::string hashed_after_choice;
+    host.on_yield = [&](int n) {
+        if (n == 2) form[ControlId::TestCase].setText("4");
+        if (n == 3) {
+            hashed_after_choice = text(ControlId::PaddedMessage);
+            click(ControlId::EndButton);
+        }
+        ASSERT_LT(n, 100) << "the run did not stop";
+    };
+    click(ControlId::CalcButton);
+    EXPECT_EQ(hashed_after_choice, PaddedHex(kCase2 + "1388185038"));
+}
+
+TEST_F(RunControlTest, DataFileGoesWhereTheProgramWasTold) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("talvoren-data-dir-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directory(dir);
+    form.setDataFile((dir / "Talvoren.Data.txt").string());
+    click(ControlId::IoSwitch);
+    click(ControlId::CalcButton);
+    std::ifstream file(dir / "Talvoren.Data.txt", std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(written.find(form.result().lineText(9)), std::string::npos);
+    fs::remove_all(dir);
 }
 
 TEST_F(RunControlTest, EndWhileIdleQuits) {

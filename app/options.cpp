@@ -1,0 +1,79 @@
+#include "app/options.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "engine/search.h"
+
+namespace talvoren::forms {
+namespace {
+
+CommandLine Refuse(const QString& why) {
+    CommandLine line;
+    line.exit_code = 2;
+    line.error = QStringLiteral("talvoren: %1\nTry 'talvoren --help'.\n").arg(why);
+    return line;
+}
+
+}  // namespace
+
+bool AsksForHelpOrVersion(const QStringList& arguments) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a == QLatin1String("--")) break;
+        if (a == QLatin1String("-h") || a == QLatin1String("--help") || a == QLatin1String("-?") ||
+            a == QLatin1String("--help-all") || a == QLatin1String("-v") || a == QLatin1String("--version"))
+            return true;
+    }
+    return false;
+}
+
+CommandLine ReadCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("SHA-256 over hex-word text and a nonce search, in three windows."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption data_dir(
+        QStringLiteral("data-dir"),
+        QStringLiteral("Write the data file %1 into <DIR> instead of the current directory. DIR must exist.")
+            .arg(QLatin1String(kDataFileName)),
+        QStringLiteral("DIR"));
+    parser.addOption(data_dir);
+    const bool parsed = parser.parse(arguments);
+
+    CommandLine line;
+    // Asked for, help and version win over any other mistake on the line.
+    if (parser.isSet(help) || arguments.contains(QLatin1String("--help-all"))) {
+        line.output = parser.helpText() +
+                      QStringLiteral("\nThe program also accepts the standard Qt options, such as -platform NAME.\n");
+        return line;
+    }
+    if (parser.isSet(version)) {
+        line.output = QStringLiteral("talvoren %1\n").arg(QLatin1String(TALVOREN_VERSION));
+        return line;
+    }
+    if (!parsed) return Refuse(parser.errorText());
+    if (!parser.positionalArguments().isEmpty())
+        return Refuse(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().front()));
+
+    Options options;
+    options.data_file = kDataFileName;
+    if (parser.isSet(data_dir)) {
+        // A mistyped directory is an error, not a new directory: creating it
+        // would put the records where the user does not look for them.
+        const QString dir = parser.value(data_dir);
+        const QFileInfo info(dir);
+        if (dir.isEmpty()) return Refuse(QStringLiteral("--data-dir needs a directory"));
+        if (!info.exists()) return Refuse(QStringLiteral("--data-dir %1: no such directory").arg(dir));
+        if (!info.isDir()) return Refuse(QStringLiteral("--data-dir %1: not a directory").arg(dir));
+        if (!info.isWritable()) return Refuse(QStringLiteral("--data-dir %1: not writable").arg(dir));
+        options.data_file = QFile::encodeName(QDir(dir).filePath(QLatin1String(kDataFileName))).toStdString();
+    }
+    line.options = std::move(options);
+    return line;
+}
+
+}  // namespace talvoren::forms

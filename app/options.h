@@ -1,0 +1,33 @@
+#pragma once
+// The desktop program's command line: --data-dir DIR, --help, --version.
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <string>
+
+namespace talvoren::forms {
+
+struct Options {
+    // Where "IO" appends the block records, in the file system's encoding.
+    std::string data_file;
+};
+
+// Either options to run with, or an answer to print before ending at once.
+struct CommandLine {
+    std::optional<Options> options;
+    int exit_code = 0;
+    QString output;  // for standard output (--help, --version)
+    QString error;   // for standard error (a bad command line: exit code 2)
+};
+
+// arguments: program name first, as QCoreApplication::arguments() gives them
+// (the application has already taken its own options such as -platform).
+CommandLine ReadCommandLine(const QStringList& arguments);
+
+// Whether the raw arguments ask for --help or --version, which are answered
+// without opening a display.
+bool AsksForHelpOrVersion(const QStringList& arguments);
+
+}  // namespace talvoren::forms
