@@ -67,6 +67,18 @@ no_result sum0 123456789abc
 "$cli" --version > "$tmp/version"; status=$?
 [ $status -eq 0 ] && grep -q '^talvoren-cli ' "$tmp/version" || fail "--version: status $status"
 
+# Output that cannot be written: status 1 and the reason, as sha256sum gives it.
+write_error() {
+  "$cli" "$@" > /dev/full 2> "$tmp/err"; local status=$?
+  [ $status -eq 1 ] || fail "'$*' > /dev/full: status $status, want 1"
+  [ "$(cat "$tmp/err")" = "talvoren-cli: write error: No space left on device" ] ||
+    fail "'$*' > /dev/full: $(cat "$tmp/err")"
+}
+write_error digest --text abc
+write_error digest --trace --text abc
+write_error calc rotr 12345678 --n 4
+write_error --help
+
 # Usage errors: status 2, one line on stderr, nothing on stdout.
 usage_error() {
   "$cli" "$@" > "$tmp/out" 2> "$tmp/err"; local status=$?

@@ -1,0 +1,129 @@
+#include "cli/run.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <ios>
+#include <iostream>
+#include <new>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+
+namespace talvoren::cli {
+namespace {
+
+// The subcommands by name, for messages that list them.
+std::string SubcommandNames(CLI::App& app) {
+    std::vector<std::string> names;
+    for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; })) names.push_back(sub->get_name());
+    std::sort(names.begin(), names.end());
+    std::string joined;
+    for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + name;
+    return joined;
+}
+
+// A word where a subcommand belongs that names none gets named itself, with
+// the subcommands there are.
+std::string UsageMessage(CLI::App& app, const CLI::ParseError& error) {
+    if (!app.get_subcommands().empty()) return error.what();
+    const std::vector<std::string> rest = app.remaining();
+    if (rest.empty()) return "a subcommand is required: " + SubcommandNames(app);
+    const bool option = !rest.front().empty() && rest.front().front() == '-';
+    return std::string(option ? "unknown option '" : "unknown subcommand '") + rest.front() +
+           "'; the subcommands are " + SubcommandNames(app);
+}
+
+// Standard output of every subcommand: written with write(2) in large
+// pieces, and the first failure's reason kept (a later flush has nothing left
+// to fail with). After a failure the rest is dropped and std::cout goes bad,
+// which a long-running subcommand can watch.
+class StdoutBuffer : public std::streambuf {
+public:
+    StdoutBuffer() : old_(std::cout.rdbuf(this)), old_flags_(std::cout.flags()) {
+        setp(buffer_, buffer_ + sizeof buffer_);
+        // A terminal sees every line as it is written.
+        if (::isatty(STDOUT_FILENO)) std::cout.setf(std::ios::unitbuf);
+    }
+    ~StdoutBuffer() override {
+        Drain();
+        std::cout.rdbuf(old_);
+        std::cout.flags(old_flags_);
+        std::cout.clear();
+    }
+    StdoutBuffer(const StdoutBuffer&) = delete;
+    StdoutBuffer& operator=(const StdoutBuffer&) = delete;
+
+    // Writes what is buffered; the errno of the first failed write, 0 if none.
+    int Drain() {
+        const char* p = pbase();
+        while (error_ == 0 && p < pptr()) {
+            const ssize_t n = ::write(STDOUT_FILENO, p, static_cast<std::size_t>(pptr() - p));
+            if (n > 0) p += n;
+            else if (n == 0) error_ = EIO;
+            else if (errno != EINTR) error_ = errno;
+        }
+        setp(buffer_, buffer_ + sizeof buffer_);
+        return error_;
+    }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (Drain() != 0) return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+    int sync() override { return Drain() == 0 ? 0 : -1; }
+
+private:
+    std::streambuf* old_;
+    std::ios::fmtflags old_flags_;
+    char buffer_[1 << 16];
+    int error_ = 0;
+};
+
+}  // namespace
+
+int RunCommandLine(int argc, const char* const* argv, std::string_view version, const AddSubcommands& add) {
+    StdoutBuffer out;
+    int status = 0;
+    try {
+        CLI::App app{"Hex-word SHA-256 and the word calculator of Talvoren", "talvoren-cli"};
+        app.set_version_flag("--version", "talvoren-cli " + std::string(version));
+        app.require_subcommand(1);
+        add(app, status);
+        try {
+            app.parse(argc, argv);
+        } catch (const CLI::CallForHelp& e) {
+            status = app.exit(e);
+        } catch (const CLI::CallForAllHelp& e) {
+            status = app.exit(e);
+        } catch (const CLI::CallForVersion& e) {
+            status = app.exit(e);
+        } catch (const CLI::ParseError& e) {
+            std::cerr << "talvoren-cli: " << UsageMessage(app, e) << " (see --help)\n";
+            return kUsageError;
+        }
+    } catch (const std::bad_alloc&) {
+        std::cerr << "talvoren-cli: out of memory\n";
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "talvoren-cli: " << e.what() << '\n';
+        return 1;
+    }
+    if (const int error = out.Drain(); error != 0) {
+        std::cerr << "talvoren-cli: write error: " << std::strerror(error) << '\n';
+        return status != 0 ? status : 1;
+    }
+    return status;
+}
+
+}  // namespace talvoren::cli
