@@ -202,29 +202,51 @@ int Search(const SearchArgs& args, bool nonce_given, bool count_given) {
 
 }  // namespace
 
+namespace {
+
+// A range check whose bounds the option's help states in words.
+CLI::Validator Within(CLI::Validator range) {
+    range.description("");
+    return range;
+}
+
+}  // namespace
+
 void AddSearch(CLI::App& app, int& status) {
     auto* search = app.add_subcommand(
         "search", "Run the control form's automatic nonce search: block records on stdout, a summary on stderr");
     auto args = std::make_shared<SearchArgs>();
     args->threads = std::max(1u, std::thread::hardware_concurrency());
     search->add_option("MESSAGE", args->message, "The message the nonces are appended to")
+        ->type_name("TEXT")
         ->capture_default_str();
-    auto* nonce_opt = search->add_option(
-        "--nonce", args->nonce, "First nonce, 0 to 9007199254740992; default: the message alone, then 0, 1, 2 ...");
+    auto* nonce_opt = search
+                          ->add_option("--nonce", args->nonce,
+                                       "First nonce, 0 to 9007199254740992; default: the message alone, then 0, 1, 2 ...")
+                          ->type_name("N");
     search->add_option("--limit", args->limit,
-                       "Target: a decimal number or 0x and a hex word; every hash below it is a block")
+                       "Target, 0 to 4294967295, as a decimal number or 0x and a hex word: new minima are blocks "
+                       "until one is below it, then every hash below it is")
+        ->type_name("L")
         ->capture_default_str();
-    auto* count_opt = search->add_option("--count", args->count, "Stop after N hashes")
-                          ->check(CLI::Range(std::uint64_t{1}, std::numeric_limits<std::uint64_t>::max()));
-    search->add_option("--seconds", args->seconds, "Stop after S seconds")
-        ->check(CLI::Range(1e-3, 1e9))
+    auto* count_opt = search->add_option("--count", args->count, "Stop after N hashes, N at least 1")
+                          ->type_name("N")
+                          ->check(Within(CLI::Range(std::uint64_t{1}, std::numeric_limits<std::uint64_t>::max())));
+    search->add_option("--seconds", args->seconds, "Stop after S seconds, 0.001 to 1e9")
+        ->type_name("S")
+        ->check(Within(CLI::Range(1e-3, 1e9)))
         ->excludes(count_opt);
-    search->add_option("--threads", args->threads, "Hashing threads; default: one per core")
-        ->check(CLI::Range(1u, 1024u))
+    search->add_option("--threads", args->threads, "Hashing threads, 1 to 1024; default: one per core")
+        ->type_name("T")
+        ->check(Within(CLI::Range(1u, 1024u)))
         ->capture_default_str();
-    search->add_option("--data-file", args->data_file,
-                       "Also append the records to this file, with the data file's header and CRLF line ends");
+    search
+        ->add_option("--data-file", args->data_file,
+                     "Also append the records to this file, with the data file's header and CRLF line ends")
+        ->type_name("PATH");
     search->add_flag("--quiet", args->quiet, "No records on stdout");
+    search->footer("Without --count or --seconds it runs until Ctrl+C. Exit status: 0 done, 1 a record did not reach "
+                   "the data file, 2 bad arguments, 130 stopped by Ctrl+C.");
     search->callback([&status, args, nonce_opt, count_opt] {
         status = Search(*args, static_cast<bool>(*nonce_opt), static_cast<bool>(*count_opt));
     });
