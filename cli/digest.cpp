@@ -1,9 +1,13 @@
 // digest: the hex-word hash of a text or of standard input, with the words of
 // every round on request.
 
-#include <cstdio>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "cli/commands.h"
 #include "engine/message.h"
@@ -39,30 +43,29 @@ private:
     std::string rounds_;
 };
 
-bool ReadAll(std::FILE* in, std::string& out) {
-    char buf[1 << 16];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) out.append(buf, n);
-    return !std::ferror(in);
-}
-
+// The input goes to the hasher as it is read, a block as soon as its 64 bytes
+// are in, so memory stays the same however long the input is, and a trace is
+// printed as the blocks come.
 int Digest(const std::string* text, bool trace) {
-    std::string message;
+    PrintTrace printer;
+    MessageHasher hasher(trace ? &printer : nullptr);
     if (text) {
-        message = *text;
-    } else if (!ReadAll(stdin, message)) {
-        std::cerr << "talvoren-cli: cannot read standard input\n";
-        return 1;
-    }
-    const std::string padded = PaddedHex(message);
-    talvoren::Digest digest;
-    if (trace) {
-        PrintTrace printer;
-        digest = HashPadded(padded, printer);
+        hasher.update(*text);
     } else {
-        digest = HashPadded(padded);
+        char buffer[1 << 16];
+        for (;;) {
+            const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (n > 0) {
+                hasher.update(std::string_view(buffer, static_cast<std::size_t>(n)));
+            } else if (n == 0) {
+                break;
+            } else if (errno != EINTR) {
+                std::cerr << "talvoren-cli: cannot read standard input: " << std::strerror(errno) << '\n';
+                return 1;
+            }
+        }
     }
-    std::cout << DigestText(digest) << '\n';
+    std::cout << DigestText(hasher.finish()) << '\n';
     return 0;
 }
 

@@ -37,6 +37,46 @@ printf '%s\n' "$trace" | grep -qx 'round 0 a=5d6aebcd b=6a09e667 c=bb67ae85 d=3c
   fail "--trace: round 0 of abc missing"
 [ "$(printf '%s\n' "$trace" | grep -c '^W(')" = 64 ] || fail "--trace: not 64 schedule words"
 
+# Standard input is hashed as it comes: after 2 MiB the program's peak memory
+# is what it was after the first 64 KiB, and a trace is printed before the
+# input ends. Both wait on a FIFO that the test keeps open.
+bytes_read() { awk '/^rchar/ {print $2}' "/proc/$1/io"; }
+wait_for() {  # wait_for SECONDS CONDITION...
+  local end=$((SECONDS + $1)); shift
+  until "$@"; do [ $SECONDS -lt $end ] || return 1; sleep 0.1; done
+}
+has_read() { [ "$(bytes_read "$1")" -ge "$2" ]; }
+mkfifo "$tmp/in"
+"$cli" digest < "$tmp/in" > "$tmp/streamed" &
+pid=$!
+exec 3> "$tmp/in"
+watch_memory() { [ -r "/proc/$pid/io" ]; }
+head -c 65536 /dev/zero >&3
+if watch_memory; then
+  wait_for 60 has_read $pid 65536 || fail "digest: first 64 KiB not read"
+  peak_start=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status")
+fi
+head -c 2M /dev/zero >&3
+if watch_memory; then
+  wait_for 120 has_read $pid $((65536 + 2097152)) || fail "digest: 2 MiB not read"
+  peak_end=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status")
+  [ $((peak_end - peak_start)) -lt 1024 ] ||
+    fail "digest: peak memory grew by $((peak_end - peak_start)) KiB over 2 MiB of input"
+fi
+exec 3>&-
+wait $pid
+want=$( (head -c 65536 /dev/zero; head -c 2M /dev/zero) | sha256sum | cut -d' ' -f1)
+[ "$(cat "$tmp/streamed")" = "$want" ] || fail "digest of the streamed input: $(cat "$tmp/streamed")"
+
+has_traced() { grep -q '^block 1$' "$tmp/traced"; }
+"$cli" digest --trace < "$tmp/in" > "$tmp/traced" &
+pid=$!
+exec 3> "$tmp/in"
+head -c 65536 /dev/zero >&3
+wait_for 120 has_traced || fail "digest --trace: nothing printed before the input ends"
+exec 3>&-
+wait $pid
+
 calc=$("$cli" calc rotr 12345678 --n 4)
 [ "$(printf '%s\n' "$calc" | head -n 1)" = "Tout       81234567" ] || fail "calc rotr: $calc"
 
