@@ -60,7 +60,7 @@ std::string BlockRecord(const RunState& s, const BlockFigures& fig) {
 }
 
 std::string DataFileHeader(const RunState& s, std::string_view message) {
-    std::string header = "Nonce " + s.NonceText + " Limit" + NumberText(s.Limit) + " Msg ";
+    std::string header = "Nonce " + s.NonceText + " Limit" + NumberText(static_cast<double>(s.Limit)) + " Msg ";
     header += message;
     return header;
 }
