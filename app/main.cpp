@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
         const QCoreApplication core(argc, argv);
         return Answer(ReadCommandLine(core.arguments()));
     }
+    if (const auto refused = RefusedDataDir(raw)) return Answer(*refused);
 
     QApplication app(argc, argv);
     const CommandLine line = ReadCommandLine(app.arguments());

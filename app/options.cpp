@@ -17,7 +17,35 @@ CommandLine Refuse(const QString& why) {
     return line;
 }
 
+// Why a --data-dir value cannot take the data file; empty when it can. A
+// mistyped directory is an error, not a new directory: creating it would put
+// the records where the user does not look for them.
+QString DataDirProblem(const QString& dir) {
+    if (dir.isEmpty()) return QStringLiteral("--data-dir needs a directory");
+    const QFileInfo info(dir);
+    if (!info.exists()) return QStringLiteral("--data-dir %1: no such directory").arg(dir);
+    if (!info.isDir()) return QStringLiteral("--data-dir %1: not a directory").arg(dir);
+    if (!info.isWritable()) return QStringLiteral("--data-dir %1: not writable").arg(dir);
+    return {};
+}
+
 }  // namespace
+
+std::optional<CommandLine> RefusedDataDir(const QStringList& arguments) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a == QLatin1String("--")) break;
+        QString dir;
+        if (a == QLatin1String("--data-dir") && i + 1 < arguments.size())
+            dir = arguments[++i];
+        else if (a.startsWith(QLatin1String("--data-dir=")))
+            dir = a.mid(11);
+        else
+            continue;
+        if (const QString problem = DataDirProblem(dir); !problem.isEmpty()) return Refuse(problem);
+    }
+    return std::nullopt;
+}
 
 bool AsksForHelpOrVersion(const QStringList& arguments) {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -62,14 +90,8 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
     Options options;
     options.data_file = kDataFileName;
     if (parser.isSet(data_dir)) {
-        // A mistyped directory is an error, not a new directory: creating it
-        // would put the records where the user does not look for them.
         const QString dir = parser.value(data_dir);
-        const QFileInfo info(dir);
-        if (dir.isEmpty()) return Refuse(QStringLiteral("--data-dir needs a directory"));
-        if (!info.exists()) return Refuse(QStringLiteral("--data-dir %1: no such directory").arg(dir));
-        if (!info.isDir()) return Refuse(QStringLiteral("--data-dir %1: not a directory").arg(dir));
-        if (!info.isWritable()) return Refuse(QStringLiteral("--data-dir %1: not writable").arg(dir));
+        if (const QString problem = DataDirProblem(dir); !problem.isEmpty()) return Refuse(problem);
         options.data_file = QFile::encodeName(QDir(dir).filePath(QLatin1String(kDataFileName))).toStdString();
     }
     line.options = std::move(options);

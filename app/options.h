@@ -26,8 +26,10 @@ struct CommandLine {
 // (the application has already taken its own options such as -platform).
 CommandLine ReadCommandLine(const QStringList& arguments);
 
-// Whether the raw arguments ask for --help or --version, which are answered
-// without opening a display.
+// Answered without opening a display: whether the raw arguments ask for
+// --help or --version, and a --data-dir among them that cannot take the data
+// file (the answer to print, exit code 2).
 bool AsksForHelpOrVersion(const QStringList& arguments);
+std::optional<CommandLine> RefusedDataDir(const QStringList& arguments);
 
 }  // namespace talvoren::forms

@@ -22,8 +22,9 @@ run env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" --version
 [ "$status" = 0 ] && [ "$out" = "talvoren $version" ] || fail "--version gives '$out' (exit $status)"
 
 touch "$scratch/file"
+# Refused before any window, so also without a display.
 while IFS='|' read -r why dir message; do
-  run env QT_QPA_PLATFORM=offscreen "$program" --data-dir "$dir"
+  run env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" --data-dir "$dir"
   [ "$status" = 2 ] || fail "$why: exit $status"
   grep -qF -- "$message" <<<"$err" || fail "$why: message '$err'"
   [ -z "$out" ] || fail "$why: printed '$out' on standard output"

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -11,15 +12,19 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTest>
 #include <QTimer>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/message.h"
+#include "app/options.h"
 #include "app/program.h"
 
 namespace talvoren::forms {
@@ -204,15 +209,56 @@ TEST_F(WidgetTest, ClosedResultWindowComesBackWithCtrlR) {
     EXPECT_TRUE(program->model().result().visible());
 }
 
-TEST_F(WidgetTest, ReportsReuseOneNonModalBox) {
+// A second report must not hide the first: the one box lists them, newest last.
+TEST_F(WidgetTest, ReportsReuseOneNonModalBoxAndStayReadable) {
     program->host().report("first");
     program->host().report("second");
     QMessageBox* box = program->host().reportBox();
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isVisible());
     EXPECT_FALSE(box->isModal());
-    EXPECT_EQ(box->text(), "second");
+    EXPECT_EQ(box->text(), "first\n\nsecond");
     EXPECT_EQ(program->controlWindow().findChildren<QMessageBox*>().size(), 1);
+}
+
+// One "Calc" with a decimal limit of 1e20 clamps the limit and the low limit.
+TEST_F(WidgetTest, BothClampsOfOneCalcAreShown) {
+    QLineEdit* limit = field("Tlimit");
+    limit->selectAll();
+    QTest::keyClicks(limit, "1e20");
+    QTest::mouseClick(program->controlWindow().widget("CommandMain"), Qt::LeftButton);
+    const QString text = program->host().reportBox()->text();
+    const qsizetype limit_at = text.indexOf("The limit 1E+20 is outside");
+    const qsizetype low_at = text.indexOf("The low limit ");
+    EXPECT_GE(limit_at, 0) << text.toStdString();
+    EXPECT_GT(low_at, limit_at) << text.toStdString();
+}
+
+TEST_F(WidgetTest, ReportListKeepsTheNewestAndStartsAfreshWhenClosed) {
+    const int reports = QtHost::kKeptReports + 4;
+    for (int i = 1; i <= reports; ++i) program->host().report("report " + std::to_string(i));
+    QMessageBox* box = program->host().reportBox();
+    const QString text = box->text();
+    EXPECT_TRUE(text.startsWith("(4 earlier reports are not shown.)")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("report %1").arg(reports))) << text.toStdString();
+    EXPECT_TRUE(text.contains("report 5\n")) << text.toStdString();
+    EXPECT_FALSE(text.contains("report 4\n")) << text.toStdString();
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    EXPECT_FALSE(box->isVisible());
+    program->host().report("after closing");
+    EXPECT_EQ(box->text(), "after closing");
+}
+
+// The box must leave the control window's fields (and the other windows)
+// readable, and be on screen.
+TEST_F(WidgetTest, ReportBoxOpensOffTheWindowsOnScreen) {
+    program->host().report("The limit 100000000000000000000 is outside the range -2147483648 to 4294967295; this "
+                           "run uses 4294967295.");
+    QMessageBox* box = program->host().reportBox();
+    const QRect frame = box->frameGeometry();
+    EXPECT_FALSE(frame.intersects(program->controlWindow().frameGeometry()));
+    EXPECT_FALSE(frame.intersects(program->resultWindow().frameGeometry()));
+    EXPECT_TRUE(box->screen()->availableGeometry().contains(frame));
 }
 
 // A report names files with the system's bytes for them, not in the fields'
@@ -232,6 +278,201 @@ TEST_F(WidgetTest, ResultLinesUseTheirOwnFontAndClip) {
     EXPECT_FALSE(line->wordWrap());
     EXPECT_DOUBLE_EQ(program->resultWindow().font().pointSizeF(), 9.75);
 }
+
+// Waits for the start-up's second placement, so that later moves are the test's.
+void settle() { QTest::qWait(400); }
+
+bool eventually(const std::function<bool()>& done) { return QTest::qWaitFor(done, 2000); }
+
+// Enlarging the control window to reach its right-hand column must not put
+// that column under the result window.
+TEST_F(WidgetTest, ResultWindowFollowsTheControlWindowUntilTheUserMovesIt) {
+    settle();
+    FormView& control = program->controlWindow();
+    FormView& result = program->resultWindow();
+    const auto at_right_edge = [&] {
+        const QRect c = control.frameGeometry();
+        return result.frameGeometry().topLeft() == QPoint(c.left() + c.width(), c.top());
+    };
+    control.resize(px(8775), px(5520));  // the whole designed form
+    EXPECT_TRUE(eventually(at_right_edge));
+    control.move(40, 30);
+    EXPECT_TRUE(eventually(at_right_edge));
+    EXPECT_TRUE(program->resultDock().docked());
+
+    result.move(300, 420);  // the user's own place for it
+    EXPECT_TRUE(eventually([&] { return !program->resultDock().docked(); }));
+    control.move(10, 10);
+    control.resize(px(5000), px(5000));
+    QTest::qWait(100);
+    EXPECT_EQ(result.frameGeometry().topLeft(), QPoint(300, 420));
+}
+
+TEST_F(WidgetTest, ClosedResultWindowComesBackAtTheMovedControlWindowsEdge) {
+    settle();
+    program->resultWindow().close();
+    program->controlWindow().move(60, 20);
+    QTest::qWait(50);
+    emit program->controlWindow().findChild<QShortcut*>()->activated();
+    const QRect c = program->controlWindow().frameGeometry();
+    EXPECT_TRUE(eventually([&] { return program->resultWindow().frameGeometry().topLeft() == QPoint(c.left() + c.width(), c.top()); }));
+}
+
+// The end of every record (the hash count and the ratio) shows once the
+// window is wide enough.
+TEST_F(WidgetTest, ResultLinesWidenWithTheWindow) {
+    QTest::mouseClick(program->controlWindow().widget("CommandMain"), Qt::LeftButton);
+    ResultWindow& result = program->resultWindow();
+    auto* line = static_cast<QLabel*>(result.widget("LMsg(9)"));
+    const int needed = line->fontMetrics().horizontalAdvance(line->text());
+    result.resize(line->x() + needed + 20, result.height());
+    EXPECT_GE(line->width(), needed);
+    EXPECT_EQ(line->x() + line->width(), result.width());
+    EXPECT_EQ(line->pos(), QPoint(px(120), px(480 + 360 * 9)));  // still at its designed place
+    // A new record keeps the width the window gives.
+    QTest::mouseClick(program->controlWindow().widget("CommandMain"), Qt::LeftButton);
+    EXPECT_EQ(line->x() + line->width(), result.width());
+    result.resize(px(3000), result.height());  // narrower than designed: the designed width stays
+    EXPECT_EQ(line->width(), px(7700));
+}
+
+TEST_F(WidgetTest, TestButtonBringsTheOpenTestWindowToTheFront) {
+    QWidget* test_button = program->controlWindow().widget("Command1");
+    QTest::mouseClick(test_button, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&program->testWindow()));
+    program->controlWindow().activateWindow();  // the control window now covers it
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&program->controlWindow()));
+    QTest::mouseClick(test_button, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&program->testWindow()));
+}
+
+TEST_F(WidgetTest, CtrlRBringsBackAMinimisedResultWindow) {
+    ResultWindow& result = program->resultWindow();
+    result.showMinimized();
+    ASSERT_TRUE(eventually([&] { return result.isMinimized(); }));
+    emit program->controlWindow().findChild<QShortcut*>()->activated();
+    EXPECT_TRUE(eventually([&] { return !result.isMinimized(); }));
+    EXPECT_TRUE(result.isVisible());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&result));
+}
+
+// "Minimum" must not read "Minimun", nor a list entry "0 RightRo".
+TEST_F(WidgetTest, NoCaptionOrListEntryIsClipped) {
+    QTest::mouseClick(program->controlWindow().widget("Command1"), Qt::LeftButton);
+    for (FormView* window : {static_cast<FormView*>(&program->controlWindow()),
+                             static_cast<FormView*>(&program->testWindow())}) {
+        for (const Control& c : window->form().controls()) {
+            auto* label = qobject_cast<QLabel*>(window->widget(c.layout().name));
+            if (!label) continue;
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << c.layout().name;
+            EXPECT_EQ(label->pos(), QPoint(px(c.layout().left), px(c.layout().top))) << c.layout().name;
+        }
+    }
+    auto* list = static_cast<QComboBox*>(program->testWindow().widget("Combo1"));
+    EXPECT_GE(list->width(), list->sizeHint().width());  // the longest entry shows whole in the field
+    EXPECT_EQ(list->pos(), QPoint(px(360), px(1680)));
+    for (int i = 0; i < list->count(); ++i)
+        EXPECT_LT(list->view()->fontMetrics().horizontalAdvance(list->itemText(i)), list->view()->minimumWidth());
+}
+
+TEST_F(WidgetTest, StatusLineSitsBelowTheLinesAndTellsTheRun) {
+    ResultWindow& result = program->resultWindow();
+    QLabel* status = result.statusLine();
+    EXPECT_EQ(status->text(), "No run yet: the hash rate shows here during a run.");
+    EXPECT_GE(status->y(), px(4080));  // below the designed area, which keeps its size
+    EXPECT_EQ(result.height(), px(4080) + status->height());
+    EXPECT_EQ(status->y() + status->height(), result.height());
+
+    QTest::mouseClick(program->controlWindow().widget("CommandMain"), Qt::LeftButton);
+    EXPECT_EQ(status->text(), "Last run: 1 hash in 0.00 s");
+
+    QTest::mouseClick(field("Tauto"), Qt::LeftButton);
+    QString during;
+    std::uint64_t hashes_before = 0;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(700, [&] {
+            during = status->text();
+            QMetaObject::invokeMethod(program->controlWindow().widget("CommandEnd"), "click", Qt::QueuedConnection);
+        });
+        hashes_before = state.RunHashes;
+        static_cast<QPushButton*>(program->controlWindow().widget("CommandMain"))->click();
+        QCoreApplication::exit(0);
+    });
+    QCoreApplication::exec();
+    EXPECT_TRUE(during.startsWith("Running: ")) << during.toStdString();
+    EXPECT_TRUE(during.contains(" hashes/s, ")) << during.toStdString();
+    // Kept after the run, with the run's own count.
+    const std::string run_hashes = GroupedDigits(state.RunHashes - hashes_before);
+    EXPECT_TRUE(status->text().startsWith(QString::fromStdString("Last run: " + run_hashes + " hashes in ")))
+        << status->text().toStdString() << " / " << run_hashes;
+}
+
+// A long message costs a QLineEdit far more than a hash, so the fields show
+// its start and end; typing still changes the whole text.
+TEST_F(WidgetTest, LongTextsShowShortenedAndEditsReachTheWholeText) {
+    const std::string long_message = "START" + std::string(100000, 'x') + "END";
+    ControlForm& model = program->model();
+    model[ControlId::Message].setText(long_message);
+    program->syncAll();
+    QLineEdit* msg = field("TMsg");
+    EXPECT_LT(msg->text().size(), 5000);
+    EXPECT_TRUE(msg->text().startsWith("STARTxxx"));
+    EXPECT_TRUE(msg->text().endsWith("xxxEND"));
+    EXPECT_TRUE(msg->text().contains(QStringLiteral("%1 characters not shown").arg(100008 - kShownHead - kShownTail)));
+    EXPECT_LT(field("TMsg1")->text().size(), 5000);
+    EXPECT_EQ(model[ControlId::PaddedMessage].text(), PaddedHex(long_message));  // the model keeps it whole
+
+    msg->end(false);
+    QTest::keyClicks(msg, "!");
+    EXPECT_EQ(model[ControlId::Message].text(), long_message + "!");
+    msg->home(false);
+    QTest::keyClick(msg, Qt::Key_Delete);
+    EXPECT_EQ(model[ControlId::Message].text(), long_message.substr(1) + "!");
+    type(msg, QString::fromUtf8("\xe2\x82\xac"));  // not Latin-1: refused
+    EXPECT_EQ(model[ControlId::Message].text(), long_message.substr(1) + "!");
+    msg->selectAll();
+    QTest::keyClicks(msg, "short");
+    EXPECT_EQ(model[ControlId::Message].text(), "short");
+    EXPECT_EQ(msg->text(), "short");
+}
+
+struct CommandLineRow {
+    const char* fault;
+    QStringList arguments;  // after the program name
+    int exit_code;
+    const char* says;        // in the output or the error
+    std::string data_file;   // when it runs
+};
+
+class CommandLineTest : public ::testing::TestWithParam<CommandLineRow> {};
+
+TEST_P(CommandLineTest, RunsOrAnswers) {
+    const CommandLineRow& row = GetParam();
+    const CommandLine line = ReadCommandLine(QStringList{"talvoren"} + row.arguments);
+    EXPECT_EQ(line.exit_code, row.exit_code);
+    EXPECT_TRUE((line.output + line.error).contains(QString::fromUtf8(row.says))) << (line.output + line.error).toStdString();
+    ASSERT_EQ(line.options.has_value(), !row.data_file.empty());
+    if (line.options) {
+        EXPECT_EQ(line.options->data_file, row.data_file);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CommandLineTest,
+    ::testing::Values(
+        CommandLineRow{"NoOptionsWritesInTheCurrentDirectory", {}, 0, "", "Talvoren.Data.txt"},
+        CommandLineRow{"DataDirPutsTheFileThere", {"--data-dir", "/tmp"}, 0, "", "/tmp/Talvoren.Data.txt"},
+        CommandLineRow{"DataDirWithEqualsSign", {"--data-dir=/tmp/"}, 0, "", "/tmp/Talvoren.Data.txt"},
+        CommandLineRow{"MissingDirectoryIsRefused", {"--data-dir", "/no/such/dir"}, 2,
+                       "--data-dir /no/such/dir: no such directory", ""},
+        CommandLineRow{"FileIsNoDirectory", {"--data-dir", "/etc/hostname"}, 2, "not a directory", ""},
+        CommandLineRow{"DataDirWithoutValue", {"--data-dir"}, 2, "data-dir", ""},
+        CommandLineRow{"UnknownOption", {"--fast"}, 2, "fast", ""},
+        CommandLineRow{"StrayArgument", {"file.txt"}, 2, "unexpected argument 'file.txt'", ""},
+        CommandLineRow{"HelpListsDataDir", {"--help"}, 0, "--data-dir <DIR>", ""},
+        CommandLineRow{"HelpWinsOverAMistake", {"--fast", "-h"}, 0, "--data-dir <DIR>", ""},
+        CommandLineRow{"Version", {"--version"}, 0, "talvoren " TALVOREN_VERSION "\n", ""}),
+    [](const auto& info) { return std::string(info.param.fault); });
 
 }  // namespace
 }  // namespace talvoren::forms

@@ -4,6 +4,7 @@
 
 #include <QMessageBox>
 #include <QPointer>
+#include <QStringList>
 
 #include <chrono>
 
@@ -26,11 +27,22 @@ public:
     void setReportParent(QWidget* parent) { report_parent_ = parent; }
     QMessageBox* reportBox() const { return box_; }
 
+    // The box lists the reports since it was last closed, oldest first, so a
+    // second report of the same run does not hide the first; past this many
+    // the oldest give way.
+    static constexpr int kKeptReports = 8;
+
 private:
+    // Below the report parent (the control window) or beside the windows, on
+    // screen and off every window of the program where there is room.
+    void placeBox();
+
     std::chrono::microseconds slice_;
     std::chrono::steady_clock::time_point last_pass_{};
     QPointer<QWidget> report_parent_;
     QPointer<QMessageBox> box_;
+    QStringList reports_;
+    int dropped_ = 0;  // reports of the list that gave way to newer ones
 };
 
 }  // namespace talvoren::forms
