@@ -37,8 +37,9 @@ CASES
 run env QT_QPA_PLATFORM=offscreen "$program" --no-such-option
 [ "$status" = 2 ] && grep -q "no-such-option" <<<"$err" || fail "unknown option: exit $status, '$err'"
 
-# Every long option of --help is in the man page's OPTIONS, and back.
-help_options=$(env -u DISPLAY "$program" --help | grep -o -- '--[a-z][a-z-]*' | sort -u | grep -v -e --help -e --version)
+# Every long option of --help is in the man page's OPTIONS, and back (Qt's
+# own --help-all aside).
+help_options=$(env -u DISPLAY "$program" --help | grep -o -- '--[a-z][a-z-]*' | sort -u | grep -vx -- --help-all)
 man_options=$(sed -n '/^# OPTIONS/,/^# /p' "$man" | grep -o -- '--[a-z][a-z-]*' | sort -u)
 [ "$help_options" = "$man_options" ] || fail "--help lists '$help_options', the man page '$man_options'"
 
