@@ -43,7 +43,8 @@ void PrintRounds(std::size_t block, const std::array<forms::RoundDifference, 64>
         const forms::RoundDifference& d = rounds[r];
         int at = std::snprintf(line, sizeof line, "round %2zu ", r);
         for (std::size_t i = 0; i < 8; ++i)
-            at += std::snprintf(line + at, sizeof line - static_cast<std::size_t>(at), " %c %2d", kNames[i], d.words[i]);
+            at +=
+                std::snprintf(line + at, sizeof line - static_cast<std::size_t>(at), " %c %2d", kNames[i], d.words[i]);
         std::snprintf(line + at, sizeof line - static_cast<std::size_t>(at), "  total %3d", d.total);
         std::cout << line << '\n';
     }
@@ -93,10 +94,10 @@ void AddTrace(CLI::App& app, int& status) {
         ->capture_default_str();
     auto* nonce_opt = trace->add_option("--nonce", args->nonce,
                                         "Nonce of the first hash, 0 to 9007199254740992; default: the message alone");
-    auto* compare_opt = trace->add_option("--compare", args->compare_nonce,
-                                          "Nonce of the second hash; default: the first's");
-    auto* compare_message_opt = trace->add_option("--compare-message", args->compare_message,
-                                                  "Message of the second hash; default: MESSAGE");
+    auto* compare_opt =
+        trace->add_option("--compare", args->compare_nonce, "Nonce of the second hash; default: the first's");
+    auto* compare_message_opt =
+        trace->add_option("--compare-message", args->compare_message, "Message of the second hash; default: MESSAGE");
     trace->callback([&status, args, nonce_opt, compare_opt, compare_message_opt] {
         status = Trace(*args, static_cast<bool>(*nonce_opt), static_cast<bool>(*compare_opt),
                        static_cast<bool>(*compare_message_opt));

@@ -63,9 +63,7 @@ protected:
         return w;
     }
     void click(const char* name) { QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton); }
-    QLineEdit* controlField(const char* name) {
-        return static_cast<QLineEdit*>(program->controlWindow().widget(name));
-    }
+    QLineEdit* controlField(const char* name) { return static_cast<QLineEdit*>(program->controlWindow().widget(name)); }
     void calc() { QTest::mouseClick(program->controlWindow().widget("CommandMain"), Qt::LeftButton); }
 
     // Every word the round table shows, against the engine's words of the
@@ -78,25 +76,31 @@ protected:
         const auto r = static_cast<std::size_t>(round);
         const RoundWords& w = engine.rounds[block][r];
         const std::array<HexWord, 8>& before =
-            round > 0 ? engine.rounds[block][r - 1].abcdefgh
-                      : (block == 0 ? kInitialHash : std::array<HexWord, 8>{});
+            round > 0 ? engine.rounds[block][r - 1].abcdefgh : (block == 0 ? kInitialHash : std::array<HexWord, 8>{});
         for (int i = 0; i < 8; ++i) {
-            EXPECT_EQ(rounds().cellText(static_cast<RoundRow>(i), RoundColumn::After), Text(w.abcdefgh[static_cast<std::size_t>(i)]))
+            EXPECT_EQ(rounds().cellText(static_cast<RoundRow>(i), RoundColumn::After),
+                      Text(w.abcdefgh[static_cast<std::size_t>(i)]))
                 << "word " << i;
             if (round > 0 || block == 0) {
-                EXPECT_EQ(rounds().cellText(static_cast<RoundRow>(i), RoundColumn::Before), Text(before[static_cast<std::size_t>(i)]))
+                EXPECT_EQ(rounds().cellText(static_cast<RoundRow>(i), RoundColumn::Before),
+                          Text(before[static_cast<std::size_t>(i)]))
                     << "word " << i << " before";
             }
         }
-        const std::pair<RoundRow, const HexWord*> terms[] = {
-            {RoundRow::S1, &w.S1}, {RoundRow::Ch, &w.ch}, {RoundRow::T1, &w.T1}, {RoundRow::S0, &w.S0},
-            {RoundRow::Maj, &w.maj}, {RoundRow::T2, &w.T2}, {RoundRow::K, &kRoundConstants[r]},
-            {RoundRow::W, &engine.W[block][r]}};
+        const std::pair<RoundRow, const HexWord*> terms[] = {{RoundRow::S1, &w.S1},
+                                                             {RoundRow::Ch, &w.ch},
+                                                             {RoundRow::T1, &w.T1},
+                                                             {RoundRow::S0, &w.S0},
+                                                             {RoundRow::Maj, &w.maj},
+                                                             {RoundRow::T2, &w.T2},
+                                                             {RoundRow::K, &kRoundConstants[r]},
+                                                             {RoundRow::W, &engine.W[block][r]}};
         for (const auto& [row, word] : terms)
             EXPECT_EQ(rounds().cellText(row, RoundColumn::After), Text(*word)) << "row " << static_cast<int>(row);
         auto* schedule = child<QTableWidget>("schedule");
         for (std::size_t i = 0; i < 64; ++i)
-            ASSERT_EQ(schedule->item(static_cast<int>(i % 16), static_cast<int>(i / 16))->text(), Text(engine.W[block][i]))
+            ASSERT_EQ(schedule->item(static_cast<int>(i % 16), static_cast<int>(i / 16))->text(),
+                      Text(engine.W[block][i]))
                 << "W " << i;
     }
 
@@ -153,7 +157,9 @@ TEST_F(RoundsWidgetTest, DigestFieldsContextMenuOffersTheRounds) {
 // Calc with Auto off hashes once per click: the message alone, then nonces
 // 0, 1, 2 ...; every new minimum adds a line.
 TEST_F(RoundsWidgetTest, DoubleClickOnAResultLineShowsThatBlocksHash) {
-    const auto blank = [&](int line) { return program->model().result().lineText(line).find_first_not_of(' ') == std::string::npos; };
+    const auto blank = [&](int line) {
+        return program->model().result().lineText(line).find_first_not_of(' ') == std::string::npos;
+    };
     for (int i = 0; i < 60 && blank(7); ++i) calc();
     ASSERT_FALSE(blank(7)) << "fewer than three blocks";
     auto* line = static_cast<QLabel*>(program->resultWindow().widget("LMsg(8)"));
@@ -208,7 +214,8 @@ TEST_F(RoundsWidgetTest, ComparisonCountsTheBitsInWhichTheTwoTracesDiffer) {
         const auto r = static_cast<std::size_t>(round);
         int total = 0;
         for (int i = 0; i < 8; ++i) {
-            const int d = bits(x.rounds[0][r].abcdefgh[static_cast<std::size_t>(i)], y.rounds[0][r].abcdefgh[static_cast<std::size_t>(i)]);
+            const int d = bits(x.rounds[0][r].abcdefgh[static_cast<std::size_t>(i)],
+                               y.rounds[0][r].abcdefgh[static_cast<std::size_t>(i)]);
             EXPECT_EQ(rounds().cellText(static_cast<RoundRow>(i), RoundColumn::Differing), QString::number(d))
                 << "round " << round << " word " << i;
             EXPECT_EQ(rounds().cellText(static_cast<RoundRow>(i), RoundColumn::Second),
@@ -255,15 +262,18 @@ TEST_F(RoundsWidgetTest, TypedNonceThatIsNoNumberIsRefused) {
 TEST_F(RoundsWidgetTest, BlockCheckOfTheReferenceHeaderIsValid) {
     child<QTabWidget>("tabs")->setCurrentIndex(1);
     EXPECT_EQ(child<QLabel>("verdict")->text(), "valid");
-    EXPECT_EQ(child<QLineEdit>("blockHash")->text(), "0000000000000001b6b9a13b095e96db41c4a928b97ef2d944a9b31b2cc7bdc4");
+    EXPECT_EQ(child<QLineEdit>("blockHash")->text(),
+              "0000000000000001b6b9a13b095e96db41c4a928b97ef2d944a9b31b2cc7bdc4");
     auto* fields = child<QTableWidget>("fields");
-    EXPECT_EQ(fields->item(5, 0)->text(), "nonce");
-    EXPECT_EQ(fields->item(5, 1)->text(), "924591752");
+    EXPECT_EQ(fields->item(10, 0)->text(), "nonce");
+    EXPECT_EQ(fields->item(10, 1)->text(), "924591752");
+    EXPECT_EQ(fields->item(11, 1)->text(), "88261c37");  // as hashed: least significant byte first
     EXPECT_EQ(child<QLineEdit>("zeroBits")->text(), "63");
 
     child<QLineEdit>("headerNonce")->setText("1");
     click("check");
-    EXPECT_TRUE(child<QLabel>("verdict")->text().startsWith("not valid")) << child<QLabel>("verdict")->text().toStdString();
+    EXPECT_TRUE(child<QLabel>("verdict")->text().startsWith("not valid"))
+        << child<QLabel>("verdict")->text().toStdString();
     child<QLineEdit>("header")->setText("12zz");
     click("check");
     EXPECT_FALSE(child<QLabel>("verdict")->text().startsWith("valid"));
@@ -303,6 +313,9 @@ TEST_F(RoundsWidgetTest, PlaysOnWhileTheSearchRunsAndKeepsItsHash) {
     EXPECT_GT(state.Nonce, 1);  // the run went on hashing
     EXPECT_EQ(DigestText(rounds().model().first().digest), DigestText(HashMessage("I am Orvantis5")));
     click("play");
+    EXPECT_FALSE(rounds().playing());
+    click("play");
+    rounds().close();  // a closed window stops playing
     EXPECT_FALSE(rounds().playing());
 }
 

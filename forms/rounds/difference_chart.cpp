@@ -11,8 +11,9 @@ constexpr int kMaxBits = 256;  // eight words of 32 bits
 }  // namespace
 
 DifferenceChart::DifferenceChart(QWidget* parent) : QWidget(parent) {
-    setToolTip(tr("Differing bits of a..h after each round of this block (0 to 256); the dashed line is half "
-                  "of them, what unrelated words average. Click a bar to go to its round."));
+    setToolTip(
+        tr("Differing bits of a..h after each round of this block (0 to 256); the dashed line is half "
+           "of them, what unrelated words average. Click a bar to go to its round."));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
@@ -27,7 +28,8 @@ void DifferenceChart::setDifferences(const std::array<RoundDifference, 64>* diff
 QRect DifferenceChart::plotArea() const {
     const int left = fontMetrics().horizontalAdvance(QStringLiteral("256")) + 8;
     const int bottom = fontMetrics().height() + 4;
-    return rect().adjusted(left, 4, -4, -bottom);
+    // Room above for half the "256" label, which is centred on the top line.
+    return rect().adjusted(left, fontMetrics().height() / 2 + 2, -4, -bottom);
 }
 
 int DifferenceChart::roundAt(QPoint at) const {

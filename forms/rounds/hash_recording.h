@@ -18,17 +18,17 @@ namespace talvoren::forms {
 inline constexpr std::size_t kMaxRecordedBlocks = 256;
 
 struct BlockRecording {
-    std::string digits;                 // the block's 128 hex digits
-    Digest start{};                     // the hash words the block starts from
+    std::string digits;                   // the block's 128 hex digits
+    Digest start{};                       // the hash words the block starts from
     std::array<RoundWords, 64> rounds{};  // a..h and the terms after each round
-    std::array<HexWord, 64> W{};        // the block's schedule
-    Digest hashed{};                    // the hash words after the block
+    std::array<HexWord, 64> W{};          // the block's schedule
+    Digest hashed{};                      // the hash words after the block
 };
 
 struct HashRecording {
     HashSource source;
-    std::string text;    // the bytes hashed
-    std::string padded;  // as hex, whole 512-bit blocks
+    std::string text;                    // the bytes hashed
+    std::string padded;                  // as hex, whole 512-bit blocks
     std::vector<BlockRecording> blocks;  // the first kMaxRecordedBlocks
     std::size_t block_count = 0;         // blocks of the whole message
     Digest digest{};

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -31,6 +33,8 @@ const QColor kNewWord(20, 70, 170);     // computed in this round
 const QColor kSameWord(140, 140, 140);  // unchanged by it
 const QColor kDiffers(190, 30, 30);     // differs from the other hash
 const QColor kCurrent(255, 236, 160);   // the schedule word of this round
+constexpr std::size_t kPaddedLines = 4;  // a block's 16 words, four to a line
+constexpr int kHeaderFields = 6;
 
 QString Text(const HexWord& w) { return QString::fromLatin1(w.text().data(), static_cast<int>(w.text().size())); }
 QString Latin1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<int>(s.size())); }
@@ -106,7 +110,8 @@ void CopyCells(QTableWidget* table) {
     QApplication::clipboard()->setText(text);
 }
 
-QTableWidget* WordTable(const QFont& font, const QString& name, int rows, int columns) {
+// header_chars: the widest row name, so the table's width is known before it shows.
+QTableWidget* WordTable(const QFont& font, const QString& name, int rows, int columns, int header_chars) {
     auto* t = new QTableWidget(rows, columns);
     t->setObjectName(name);
     t->setFont(font);
@@ -117,6 +122,7 @@ QTableWidget* WordTable(const QFont& font, const QString& name, int rows, int co
     t->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 6);
     t->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     t->horizontalHeader()->setDefaultSectionSize(FieldWidth(font, 9));
+    t->verticalHeader()->setFixedWidth(FieldWidth(font, header_chars));
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
             auto* item = new QTableWidgetItem;
@@ -141,11 +147,20 @@ void FitRows(QTableWidget* t) {
 }
 
 void FitColumns(QTableWidget* t) {
-    int w = t->verticalHeader()->sizeHint().width() + 2 * t->frameWidth();
+    int w = (t->verticalHeader()->isHidden() ? 0 : t->verticalHeader()->width()) + 2 * t->frameWidth();
     for (int c = 0; c < t->columnCount(); ++c)
         if (!t->isColumnHidden(c)) w += t->columnWidth(c);
     t->setFixedWidth(w);
     t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+// A tab's page scrolls on a screen too small for it.
+QScrollArea* Scrolled(QWidget* page) {
+    auto* area = new QScrollArea;
+    area->setWidget(page);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    return area;
 }
 
 void SetWord(QTableWidgetItem* item, const QString& text, bool bold, const QColor& colour, const QString& tip = {}) {
@@ -235,8 +250,20 @@ RoundsWindow::RoundsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     play_.setInterval(pace_->value());
     connect(&play_, &QTimer::timeout, this, &RoundsWindow::playStep);
 
+    report({});
     checkBlock(true);
     refresh();
+    fitToPage();
+}
+
+void RoundsWindow::fitToPage() {
+    // A scroll area hints at a modest size; grow the window to show the whole
+    // rounds page without scrolling, as far as the screen allows.
+    auto* area = static_cast<QScrollArea*>(tabs_->widget(0));
+    const QSize missing = (area->widget()->sizeHint() - area->sizeHint()).expandedTo(QSize(0, 0));
+    QSize want = (sizeHint() + missing + QSize(8, 8)).expandedTo(size());
+    if (const QScreen* s = screen()) want = want.boundedTo(s->availableGeometry().size() - QSize(40, 60));
+    resize(want);
 }
 
 QWidget* RoundsWindow::buildRoundsTab() {
@@ -288,25 +315,29 @@ QWidget* RoundsWindow::buildRoundsTab() {
     padded_->setReadOnly(true);
     padded_->setFont(fixed);
     padded_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    padded_->setToolTip(tr("The padded message as hex, 16 words to a 512-bit block; the block shown is marked"));
-    padded_->setFixedHeight(QFontMetrics(fixed).lineSpacing() * 6 + 12);
+    padded_->setToolTip(tr("The padded message as hex, 16 words to a 512-bit block, W(0) to W(15) of the block's "
+                           "schedule; the block shown is marked"));
+    // One block in view; the view follows the block shown.
+    padded_->setFixedHeight(QFontMetrics(fixed).lineSpacing() * static_cast<int>(kPaddedLines) + 12);
 
-    schedule_ = WordTable(fixed, QStringLiteral("schedule"), 16, 4);
-    schedule_->setHorizontalHeaderLabels({QStringLiteral("W(i)"), QStringLiteral("W(16+i)"),
-                                          QStringLiteral("W(32+i)"), QStringLiteral("W(48+i)")});
+    schedule_ = WordTable(fixed, QStringLiteral("schedule"), 16, 4, 2);
+    schedule_->setHorizontalHeaderLabels(
+        {QStringLiteral("W(i)"), QStringLiteral("W(16+i)"), QStringLiteral("W(32+i)"), QStringLiteral("W(48+i)")});
     QStringList indices;
     for (int i = 0; i < 16; ++i) indices << QString::number(i);
     schedule_->setVerticalHeaderLabels(indices);
     schedule_->setToolTip(tr("The message schedule of this block; the word this round adds is marked"));
     FitRows(schedule_);
     FitColumns(schedule_);
+    padded_->setFixedWidth(schedule_->width());
 
-    words_ = WordTable(fixed, QStringLiteral("words"), kRoundRows, 4);
+    words_ = WordTable(fixed, QStringLiteral("words"), kRoundRows, 4, 5);
     words_->horizontalHeader()->resizeSection(static_cast<int>(RoundColumn::Differing), FieldWidth(fixed, 12));
     FitRows(words_);
-    words_->setToolTip(tr("a..h before and after the round, the terms it computed (Σ1, Ch, T1, Σ0, Maj, T2) and the "
-                          "constant and schedule word it added. Blue bold: computed in this round; plain: moved "
-                          "over from the word before; grey: unchanged. Select a word to see its bits."));
+    words_->setToolTip(
+        tr("a..h before and after the round, the terms it computed (Σ1, Ch, T1, Σ0, Maj, T2) and the "
+           "constant and schedule word it added. Blue bold: computed in this round; plain: moved "
+           "over from the word before; grey: unchanged. Select a word to see its bits."));
 
     bits_title_ = new QLabel(tr("Select a word to see its 32 bits"));
     bits_title_->setObjectName(QStringLiteral("bitsTitle"));
@@ -323,6 +354,7 @@ QWidget* RoundsWindow::buildRoundsTab() {
     bits_box->addWidget(bits_, 1, 1);
     bits_box->addWidget(new QLabel(tr("second")), 2, 0);
     bits_box->addWidget(bits2_, 2, 1);
+    bits_box->addWidget(new QLabel(tr("differ")), 3, 0);
     bits_box->addWidget(bits_diff_, 3, 1);
     bits_box->setColumnStretch(2, 1);
 
@@ -339,9 +371,10 @@ QWidget* RoundsWindow::buildRoundsTab() {
     right->addStretch(1);
 
     auto* middle = new QHBoxLayout;
-    middle->addLayout(left, 1);
-    middle->addSpacing(8);
+    middle->addLayout(left);
+    middle->addSpacing(12);
     middle->addLayout(right);
+    middle->addStretch(1);
 
     comparison_ = new QGroupBox(tr("Comparison"));
     comparison_->setObjectName(QStringLiteral("comparison"));
@@ -360,27 +393,28 @@ QWidget* RoundsWindow::buildRoundsTab() {
     digest_bits_ = new QLabel;
     digest_bits_->setObjectName(QStringLiteral("digestBits"));
     digest_bits_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto* digests = new QGridLayout;
-    digests->addWidget(round_difference_, 0, 0, 1, 2);
-    digests->addWidget(new QLabel(tr("second digest")), 1, 0);
-    digests->addWidget(digest2_, 1, 1);
-    digests->addWidget(new QLabel(tr("xor")), 2, 0);
-    digests->addWidget(digest_xor_, 2, 1);
-    digests->addWidget(digest_bits_, 3, 0, 1, 2);
-    digests->setRowStretch(4, 1);
-    auto* comparison_layout = new QHBoxLayout(comparison_);
-    comparison_layout->addWidget(chart_, 1);
-    comparison_layout->addLayout(digests);
+    auto* comparison_layout = new QVBoxLayout(comparison_);
+    comparison_layout->addWidget(round_difference_);
+    comparison_layout->addWidget(chart_);
 
-    auto* digest_row = new QHBoxLayout;
-    digest_row->addWidget(new QLabel(tr("Digest")));
-    digest_row->addWidget(digest_);
-    digest_row->addStretch(1);
+    // The digests one above the other, so that their digits line up.
+    auto* second_label = new QLabel(tr("Second digest"));
+    auto* xor_label = new QLabel(tr("Xor"));
+    comparison_only_ = {second_label, digest2_, xor_label, digest_xor_, digest_bits_};
+    auto* digests = new QGridLayout;
+    digests->addWidget(new QLabel(tr("Digest")), 0, 0);
+    digests->addWidget(digest_, 0, 1);
+    digests->addWidget(second_label, 1, 0);
+    digests->addWidget(digest2_, 1, 1);
+    digests->addWidget(xor_label, 2, 0);
+    digests->addWidget(digest_xor_, 2, 1);
+    digests->addWidget(digest_bits_, 2, 2);
+    digests->setColumnStretch(3, 1);
 
     auto* layout = new QVBoxLayout(tab);
     layout->addLayout(nav);
     layout->addLayout(middle);
-    layout->addLayout(digest_row);
+    layout->addLayout(digests);
     layout->addWidget(comparison_);
     layout->addStretch(1);
 
@@ -416,7 +450,7 @@ QWidget* RoundsWindow::buildRoundsTab() {
         picked_w_ = column * 16 + row;
         refreshBits();
     });
-    return tab;
+    return Scrolled(tab);
 }
 
 QWidget* RoundsWindow::buildBlockTab() {
@@ -427,8 +461,9 @@ QWidget* RoundsWindow::buildBlockTab() {
     header_->setObjectName(QStringLiteral("header"));
     header_->setFont(fixed);
     header_->setPlaceholderText(tr("152 hex digits with a nonce, or 160 ending in the nonce; empty: block 277316"));
-    header_->setToolTip(tr("Version least significant byte first; previous hash, merkle root, time and bits most "
-                           "significant first"));
+    header_->setToolTip(
+        tr("Version least significant byte first; previous hash, merkle root, time and bits most "
+           "significant first"));
     header_nonce_ = new QLineEdit;
     header_nonce_->setObjectName(QStringLiteral("headerNonce"));
     header_nonce_->setFont(fixed);
@@ -448,16 +483,16 @@ QWidget* RoundsWindow::buildBlockTab() {
     input->addWidget(check);
     input->addWidget(reference);
 
-    fields_ = WordTable(fixed, QStringLiteral("fields"), 6, 3);
-    fields_->setHorizontalHeaderLabels({tr("field"), tr("as given"), tr("as hashed")});
+    // Each field as given, and below it as hashed, the way talvoren-cli block prints them.
+    fields_ = WordTable(fixed, QStringLiteral("fields"), 2 * kHeaderFields, 2, 1);
+    fields_->setHorizontalHeaderLabels({tr("field"), tr("value")});
     fields_->verticalHeader()->hide();
     fields_->horizontalHeader()->resizeSection(0, FieldWidth(fixed, 20));
     fields_->horizontalHeader()->resizeSection(1, FieldWidth(fixed, 64));
-    fields_->horizontalHeader()->resizeSection(2, FieldWidth(fixed, 64));
-    for (int r = 0; r < 6; ++r)
-        for (int c = 0; c < 3; ++c) fields_->item(r, c)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (int r = 0; r < fields_->rowCount(); ++r)
+        for (int c = 0; c < 2; ++c) fields_->item(r, c)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     FitRows(fields_);
-    fields_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    FitColumns(fields_);
 
     header_bytes_ = new QPlainTextEdit;
     header_bytes_->setObjectName(QStringLiteral("headerBytes"));
@@ -473,7 +508,8 @@ QWidget* RoundsWindow::buildBlockTab() {
                                 tr("The second digest with its bytes reversed, as block explorers show it"));
     target_ = ReadOnlyField(fixed, QStringLiteral("target"), tr("The target of the bits field"));
     for (QLineEdit* e : {first_digest_, second_digest_, block_hash_, target_}) e->setFixedWidth(FieldWidth(fixed, 64));
-    zero_bits_ = ReadOnlyField(fixed, QStringLiteral("zeroBits"), tr("Zero bits before the block hash's first one bit"));
+    zero_bits_ =
+        ReadOnlyField(fixed, QStringLiteral("zeroBits"), tr("Zero bits before the block hash's first one bit"));
     zero_bits_->setFixedWidth(FieldWidth(fixed, 6));
     verdict_ = new QLabel;
     verdict_->setObjectName(QStringLiteral("verdict"));
@@ -507,10 +543,13 @@ QWidget* RoundsWindow::buildBlockTab() {
     connect(header_, &QLineEdit::returnPressed, this, [this] { checkBlock(false); });
     connect(header_nonce_, &QLineEdit::returnPressed, this, [this] { checkBlock(false); });
     connect(reference, &QPushButton::clicked, this, [this] { checkBlock(true); });
-    return tab;
+    return Scrolled(tab);
 }
 
-void RoundsWindow::report(const QString& text) { status_->setText(text); }
+void RoundsWindow::report(const QString& text) {
+    status_->setText(text);
+    status_->setVisible(!text.isEmpty());
+}
 
 std::optional<HashSource> RoundsWindow::typedSource(QLineEdit* message, QLineEdit* nonce) {
     const QString text = message->text();
@@ -519,8 +558,8 @@ std::optional<HashSource> RoundsWindow::typedSource(QLineEdit* message, QLineEdi
         return std::nullopt;
     }
     const QByteArray nonce_bytes = nonce->text().toLatin1();
-    const std::optional<std::string> nonce_text = NonceTextOf(std::string_view(nonce_bytes.constData(),
-                                                                                static_cast<std::size_t>(nonce_bytes.size())));
+    const std::optional<std::string> nonce_text =
+        NonceTextOf(std::string_view(nonce_bytes.constData(), static_cast<std::size_t>(nonce_bytes.size())));
     if (!nonce_text) {
         report(tr("The nonce must be a whole number from 0 to 9007199254740992, or empty for the message alone."));
         return std::nullopt;
@@ -566,6 +605,7 @@ void RoundsWindow::compareToggled(bool on) {
         nonce2_->setText(QString::number(ok ? nonce + 1 : 0));
     }
     compareTyped();
+    fitToPage();
 }
 
 void RoundsWindow::compareTyped() {
@@ -590,6 +630,13 @@ void RoundsWindow::togglePlay() {
     refresh();
 }
 
+void RoundsWindow::hideEvent(QHideEvent* event) {
+    // Nobody watches a hidden window play.
+    play_.stop();
+    refresh();
+    QWidget::hideEvent(event);
+}
+
 void RoundsWindow::playStep() {
     if (!model_.forward()) play_.stop();
     if (model_.atEnd()) play_.stop();
@@ -602,9 +649,9 @@ void RoundsWindow::refreshPadded() {
         const HashRecording& h = model_.first();
         for (std::size_t b = 0; b < h.blocks.size(); ++b) {
             const std::string& d = h.blocks[b].digits;
-            for (std::size_t half = 0; half < 2; ++half) {
-                text += half == 0 ? QStringLiteral("block %1 ").arg(b + 1, -4) : QString(10, ' ');
-                for (std::size_t w = 0; w < 8; ++w) text += Latin1(d.substr(64 * half + 8 * w, 8)) + (w < 7 ? " " : "");
+            for (std::size_t line = 0; line < kPaddedLines; ++line) {
+                text += line == 0 ? QStringLiteral("block %1 ").arg(b + 1, -4) : QString(10, ' ');
+                for (std::size_t w = 0; w < 4; ++w) text += Latin1(d.substr(32 * line + 8 * w, 8)) + (w < 3 ? " " : "");
                 text += '\n';
             }
         }
@@ -627,6 +674,7 @@ void RoundsWindow::refresh() {
     words_->setColumnHidden(static_cast<int>(RoundColumn::Differing), m.second() == nullptr);
     FitColumns(words_);
     comparison_->setVisible(m.second() != nullptr);
+    for (QWidget* w : comparison_only_) w->setVisible(m.second() != nullptr);
     if (!has) {
         place_->setText(tr("No hash yet: type a message, or Ctrl+I on the control form"));
         refreshing_ = false;
@@ -652,11 +700,14 @@ void RoundsWindow::refresh() {
         const HexWord& after = *RowWord(b, r, row, false);
         if (row < 8) {
             const WordChange c = changes[static_cast<std::size_t>(row)];
-            const QString tip = c == WordChange::New   ? tr("computed in this round")
+            const QString tip = c == WordChange::New     ? tr("computed in this round")
                                 : c == WordChange::Moved ? tr("%1 before this round").arg(QChar(kNames[row - 1]))
                                                          : tr("unchanged");
             SetWord(words_->item(row, 1), Text(after), c == WordChange::New,
-                    c == WordChange::New ? kNewWord : c == WordChange::Same ? kSameWord : QColor(), tip);
+                    c == WordChange::New    ? kNewWord
+                    : c == WordChange::Same ? kSameWord
+                                            : QColor(),
+                    tip);
         } else {
             SetWord(words_->item(row, 1), Text(after), row < static_cast<int>(RoundRow::K), QColor());
         }
@@ -683,11 +734,18 @@ void RoundsWindow::refresh() {
     QTextEdit::ExtraSelection mark;
     mark.format.setBackground(kCurrent);
     mark.format.setProperty(QTextFormat::FullWidthSelection, true);
-    for (int line = 0; line < 2; ++line) {
-        mark.cursor = QTextCursor(padded_->document()->findBlockByNumber(static_cast<int>(2 * m.block()) + line));
+    for (std::size_t line = 0; line < kPaddedLines; ++line) {
+        mark.cursor = QTextCursor(padded_->document()->findBlockByNumber(static_cast<int>(kPaddedLines * m.block() + line)));
         marks << mark;
     }
     padded_->setExtraSelections(marks);
+    if (!marks.isEmpty()) {
+        // Show the whole block: its last line first, then its first.
+        padded_->setTextCursor(marks.back().cursor);
+        padded_->ensureCursorVisible();
+        padded_->setTextCursor(marks.front().cursor);
+        padded_->ensureCursorVisible();
+    }
 
     digest_->setText(Latin1(DigestText(m.first().digest)));
     if (const HashRecording* s = m.second()) {
@@ -720,7 +778,8 @@ void RoundsWindow::refreshBits() {
             first = RowWord(b, r, picked_row_, before);
             second = sb ? RowWord(*sb, r, picked_row_, before) : nullptr;
             title = tr("%1 %2 round %3").arg(RowName(picked_row_, r), before ? tr("before") : tr("after")).arg(r);
-            if (picked_row_ >= static_cast<int>(RoundRow::S1)) title = tr("%1 of round %2").arg(RowName(picked_row_, r)).arg(r);
+            if (picked_row_ >= static_cast<int>(RoundRow::S1))
+                title = tr("%1 of round %2").arg(RowName(picked_row_, r)).arg(r);
         } else {
             first = &b.W[static_cast<std::size_t>(picked_w_)];
             second = sb ? &sb->W[static_cast<std::size_t>(picked_w_)] : nullptr;
@@ -758,7 +817,8 @@ void RoundsWindow::checkBlock(bool reference) {
     const QByteArray nonce = header_nonce_->text().trimmed().toLatin1();
     const std::optional<std::string_view> nonce_view =
         nonce.isEmpty() ? std::nullopt
-                        : std::optional<std::string_view>(std::string_view(nonce.constData(), static_cast<std::size_t>(nonce.size())));
+                        : std::optional<std::string_view>(
+                              std::string_view(nonce.constData(), static_cast<std::size_t>(nonce.size())));
     const QByteArray header = header_->text().trimmed().toLatin1();
     if (reference) {
         header_->clear();
@@ -773,11 +833,13 @@ void RoundsWindow::checkBlock(bool reference) {
 }
 
 void RoundsWindow::showBlockCheck(const BlockCheckResult& r) {
-    for (int row = 0; row < 6; ++row) {
-        const HeaderField* f = r.decoded && row < static_cast<int>(r.fields.size()) ? &r.fields[static_cast<std::size_t>(row)] : nullptr;
-        fields_->item(row, 0)->setText(f ? Latin1(f->name) : QString());
-        fields_->item(row, 1)->setText(f ? Latin1(f->text) : QString());
-        fields_->item(row, 2)->setText(f ? Latin1(f->bytes) : QString());
+    for (int row = 0; row < kHeaderFields; ++row) {
+        const HeaderField* f =
+            r.decoded && row < static_cast<int>(r.fields.size()) ? &r.fields[static_cast<std::size_t>(row)] : nullptr;
+        fields_->item(2 * row, 0)->setText(f ? Latin1(f->name) : QString());
+        fields_->item(2 * row, 1)->setText(f ? Latin1(f->text) : QString());
+        fields_->item(2 * row + 1, 0)->setText(f ? tr("  as hashed") : QString());
+        fields_->item(2 * row + 1, 1)->setText(f ? Latin1(f->bytes) : QString());
     }
     const QString bytes = Latin1(r.header_bytes);
     header_bytes_->setPlainText(bytes.size() > 80 ? bytes.left(80) + '\n' + bytes.mid(80) : bytes);

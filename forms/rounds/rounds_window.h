@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "forms/rounds/rounds_model.h"
 #include "verify/block_check.h"
@@ -51,6 +52,9 @@ public:
     // The shown word of a cell of the round table (empty when none).
     QString cellText(RoundRow row, RoundColumn column) const;
 
+protected:
+    void hideEvent(QHideEvent* event) override;
+
 private:
     QWidget* buildRoundsTab();
     QWidget* buildBlockTab();
@@ -65,6 +69,7 @@ private:
 
     // Copies the model's place to the widgets; cheap, runs on every step.
     void refresh();
+    void fitToPage();
     void refreshPadded();
     void refreshBits();
     void report(const QString& text);
@@ -103,6 +108,7 @@ private:
     QLineEdit* digest2_;
     QLineEdit* digest_xor_;
     QLabel* digest_bits_;
+    std::vector<QWidget*> comparison_only_;
 
     QLineEdit* header_;
     QLineEdit* header_nonce_;

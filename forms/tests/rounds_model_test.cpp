@@ -98,15 +98,15 @@ TEST_P(RecordHashTest, EveryWordIsTheRoundsWord) {
     EXPECT_EQ(r.blocks.back().hashed, r.digest);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, RecordHashTest,
-    ::testing::Values(RecordRow{"MessageAlone", {"I am Orvantis", ""}},
-                      RecordRow{"NonceDigitsWithoutTheBlank", {"I am Orvantis", " 2083236893"}},
-                      RecordRow{"EmptyMessage", {"", ""}},
-                      RecordRow{"LengthNoLongerFitsTheFirstBlock", {std::string(55, 'x'), " 7"}},
-                      RecordRow{"SecondBlockStartsFromTheFirstsHash", {std::string(130, 'q'), " 12"}},
-                      RecordRow{"BytesAbove127", {"\xe9\xff", " 1"}}),
-    [](const auto& info) { return std::string(info.param.fault); });
+INSTANTIATE_TEST_SUITE_P(Rows, RecordHashTest,
+                         ::testing::Values(RecordRow{"MessageAlone", {"I am Orvantis", ""}},
+                                           RecordRow{"NonceDigitsWithoutTheBlank", {"I am Orvantis", " 2083236893"}},
+                                           RecordRow{"EmptyMessage", {"", ""}},
+                                           RecordRow{"LengthNoLongerFitsTheFirstBlock", {std::string(55, 'x'), " 7"}},
+                                           RecordRow{"SecondBlockStartsFromTheFirstsHash",
+                                                     {std::string(130, 'q'), " 12"}},
+                                           RecordRow{"BytesAbove127", {"\xe9\xff", " 1"}}),
+                         [](const auto& info) { return std::string(info.param.fault); });
 
 TEST(RecordHashTest, LongMessageKeepsTheFirstBlocksAndTheWholeDigest) {
     const std::string text(64 * 300, 'z');
@@ -121,10 +121,10 @@ TEST(HashSourceTest, TypedNoncesAndTheTextHashed) {
         const char* typed;
         std::optional<std::string> nonce_text;
     };
-    for (const Row& row : {Row{"", ""}, Row{"   ", ""}, Row{"5", " 5"}, Row{" 42 ", " 42"}, Row{"007", " 7"},
-                           Row{"9007199254740992", " 9007199254740992"}, Row{"9007199254740993", std::nullopt},
-                           Row{"-1", std::nullopt}, Row{"1.5", std::nullopt}, Row{"12x", std::nullopt},
-                           Row{"1 2", std::nullopt}})
+    for (const Row& row :
+         {Row{"", ""}, Row{"   ", ""}, Row{"5", " 5"}, Row{" 42 ", " 42"}, Row{"007", " 7"},
+          Row{"9007199254740992", " 9007199254740992"}, Row{"9007199254740993", std::nullopt}, Row{"-1", std::nullopt},
+          Row{"1.5", std::nullopt}, Row{"12x", std::nullopt}, Row{"1 2", std::nullopt}})
         EXPECT_EQ(NonceTextOf(row.typed), row.nonce_text) << "typed '" << row.typed << "'";
     EXPECT_EQ(HashedText({"I am Orvantis", " 5"}), "I am Orvantis5");
     EXPECT_EQ(HashedText({"I am Orvantis", ""}), "I am Orvantis");
@@ -241,8 +241,9 @@ TEST_F(RoundsModelTest, ComparisonCountsEveryDifferingBit) {
         ASSERT_TRUE(d);
         int total = 0;
         for (std::size_t i = 0; i < 8; ++i) {
-            const int bits = BitStringDifference(model.words().abcdefgh[i],
-                                                 model.secondBlock()->rounds[static_cast<std::size_t>(model.round())].abcdefgh[i]);
+            const int bits =
+                BitStringDifference(model.words().abcdefgh[i],
+                                    model.secondBlock()->rounds[static_cast<std::size_t>(model.round())].abcdefgh[i]);
             EXPECT_EQ(d->words[i], bits) << "block " << model.block() << " round " << model.round() << " word " << i;
             total += bits;
         }
