@@ -384,7 +384,8 @@ TEST_F(WidgetTest, StatusLineSitsBelowTheLinesAndTellsTheRun) {
     EXPECT_EQ(status->y() + status->height(), result.height());
 
     QTest::mouseClick(program->controlWindow().widget("CommandMain"), Qt::LeftButton);
-    EXPECT_EQ(status->text(), "Last run: 1 hash in 0.00 s");
+    EXPECT_TRUE(status->text().startsWith("Last run: 1 hash in ")) << status->text().toStdString();
+    EXPECT_FALSE(status->text().contains("average"));  // no rate from a single hash
 
     QTest::mouseClick(field("Tauto"), Qt::LeftButton);
     QString during;

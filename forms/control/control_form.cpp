@@ -208,9 +208,10 @@ void ControlForm::Form_Load() {
     (*this)[ControlId::LowLimit].setText(MaskFormat(0, kFractionMask));
     s.MaxWord = HexToDec("ffffffff");
     s.Limit = 0;
-    (*this)[ControlId::Limit].setText(PlainNumberText(s.Limit));
+    // The limit is 0 here; a double holds every limit exactly anyway.
+    (*this)[ControlId::Limit].setText(PlainNumberText(static_cast<double>(s.Limit)));
     std::string hex;
-    DecToHex(s.Limit, hex);
+    DecToHex(static_cast<double>(s.Limit), hex);
     (*this)[ControlId::LimitHex].setText(hex);
 }
 

@@ -40,7 +40,7 @@ void ResultForm::setLine(int i, std::string_view caption) {
 void ResultForm::addRecord(std::string_view record) {
     ensureLoaded();
     auto& lines = controls();
-    for (int i = 1; i < kResultLines; ++i) lines[i - 1].setText(lines[i].text());
+    for (std::size_t i = 1; i < kResultLines; ++i) lines[i - 1].setText(lines[i].text());
     lines[kResultLines - 1].setText(record);
     std::move(sources_.begin() + 1, sources_.end(), sources_.begin());
     if (hash_source)
