@@ -83,7 +83,7 @@ private:
 };
 
 // The records on stdout; a stdout that can no longer be written ends the run
-// (main reports the failed write).
+// (RunCommandLine reports the failed write).
 class StdoutRecords : public ResultPort {
 public:
     StdoutRecords(bool quiet, ProgressLine& progress) : quiet_(quiet), progress_(progress) {}
@@ -169,7 +169,16 @@ int Search(const SearchArgs& args, bool nonce_given, bool count_given) {
     StdoutRecords records(args.quiet, progress);
     TerminalHost host(progress);
     if (!limit.note.empty()) host.report(limit.note);
-    options.progress = [&progress](const BatchProgress& p) { progress.Show(p); };
+    // Records reach a file or pipe within a second, and a stdout that has
+    // failed ends the run instead of a search whose blocks are lost.
+    auto last_flush = std::chrono::steady_clock::now();
+    options.progress = [&progress, &last_flush](const BatchProgress& p) {
+        progress.Show(p);
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_flush < std::chrono::seconds(1)) return;
+        last_flush = now;
+        if (!std::cout.flush()) g_stop.store(true, std::memory_order_relaxed);
+    };
 
     g_stop = false;
     g_interrupted = false;

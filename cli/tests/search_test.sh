@@ -87,6 +87,10 @@ data=$tmp/dec.txt
 "$cli" search --seconds 0.3 --quiet > /dev/null 2> "$tmp/err" || fail "seconds: status $?"
 grep -q ' hashes, ' "$tmp/err" || fail "seconds: no summary"
 
+# A stdout that cannot be written ends even a run without an end.
+timeout 60 "$cli" search > /dev/full 2> "$tmp/err"; status=$?
+[ $status -eq 1 ] && grep -q 'write error' "$tmp/err" || fail "/dev/full: status $status, $(cat "$tmp/err")"
+
 # Bad arguments: status 2, one line on stderr, nothing on stdout.
 usage_error() {
   "$cli" search "$@" > "$tmp/out" 2> "$tmp/err"; local status=$?
