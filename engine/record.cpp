@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -41,6 +44,19 @@ void TabR(std::string& line, std::size_t column, const std::string& value) {
 
 }  // namespace
 
+namespace {
+
+// A mask writes 15 significant digits; a whole number of 16 digits (a large
+// nonce) keeps all of them, so the column shows the nonce the file names.
+std::string WholeNumberColumn(double value, std::string_view mask) {
+    if (value < 1e15 || value > 1e16 || value != std::floor(value)) return MaskFormat(value, mask);
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(value)).ptr;
+    return std::string(digits, end);
+}
+
+}  // namespace
+
 std::string BlockRecord(const RunState& s, const BlockFigures& fig) {
     std::string line = NumberText(static_cast<double>(s.MinCount)) + " " + s.NonceText + " ";
     TabR(line, 19, NumberText(s.HashNumber));
@@ -54,7 +70,7 @@ std::string BlockRecord(const RunState& s, const BlockFigures& fig) {
     MaskAppend(fig.AvgBlock, "#####.####", line);
     Tab(line, 70, MaskFormat(s.Volume, "############"));
     MaskAppend(s.AverageVolume, "############", line);
-    Tab(line, 100, MaskFormat(s.Nonce + 2, "########"));
+    Tab(line, 100, WholeNumberColumn(s.Nonce + 2, "########"));
     MaskAppend(fig.Ratio, "##.########", line);
     return line;
 }

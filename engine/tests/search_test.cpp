@@ -578,7 +578,7 @@ TEST_P(RecordColumns, NothingWrittenIsLost) {
     RunState state;
     state.MinCount = row.block;
     state.Nonce = row.nonce;
-    state.NonceText = NumberText(row.nonce);
+    state.NonceText = NonceText(row.nonce);
     state.HashNumber = 3128432319;
     state.Volume = state.AverageVolume = row.volume;
     BlockFigures figures;
@@ -601,7 +601,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "  3128432319         12347  .72839491"},
         RecordRow{"WideVolumesKeepTheFrontOfTheRecord", 1, 5, 1e16,
                   " 1  5    3128432319  ba7816bf       0       0   0.0000     0.0000    10000000000000000"
-                  "10000000000000000        7  .72839491"}),
+                  "10000000000000000        7  .72839491"},
+        RecordRow{"SixteenDigitNonceKeepsEveryDigit", 1, 1234567890123456, 3128432319,
+                  " 1  1234567890123456  3128432319 ba7816bf      0       0   0.0000     0.0000   3128432319"
+                  "  3128432319 1234567890123458  .72839491"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
