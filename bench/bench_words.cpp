@@ -82,7 +82,7 @@ void BM_HexWord_NOTS(benchmark::State& state) {
     const auto& w = word_pool();
     HexWord out;
     run(state, [&](std::size_t i) {
-        NOTS(w[i], out);
+        out = NOTS(w[i]);
         benchmark::DoNotOptimize(out);
     });
 }
@@ -153,11 +153,11 @@ void BM_Text_DecToHex(benchmark::State& state) {
     });
 }
 
-void HexWordXORS(const HexWord& a, const HexWord& b, HexWord& o) { XORS(a, b, o); }
-void HexWordANDS(const HexWord& a, const HexWord& b, HexWord& o) { ANDS(a, b, o); }
-void HexWordADDS(const HexWord& a, const HexWord& b, HexWord& o) { ADDS(a, b, o); }
-void HexWordRotate(const HexWord& a, unsigned n, HexWord& o) { RightRotate(a, n, o); }
-void HexWordShift(const HexWord& a, unsigned n, HexWord& o) { RightShift(a, n, o); }
+void HexWordXORS(const HexWord& a, const HexWord& b, HexWord& o) { o = XORS(a, b); }
+void HexWordANDS(const HexWord& a, const HexWord& b, HexWord& o) { o = ANDS(a, b); }
+void HexWordADDS(const HexWord& a, const HexWord& b, HexWord& o) { o = ADDS(a, b); }
+void HexWordRotate(const HexWord& a, unsigned n, HexWord& o) { o = RightRotate(a, n); }
+void HexWordShift(const HexWord& a, unsigned n, HexWord& o) { o = RightShift(a, n); }
 
 void TextXORS(std::string_view a, std::string_view b, std::string& o) { XORS(a, b, o); }
 void TextANDS(std::string_view a, std::string_view b, std::string& o) { ANDS(a, b, o); }

@@ -44,11 +44,13 @@ int Calc(const CalcArgs& args) {
         return 1;
     }
 
-    std::cout << "Tout       " << fields.Tout << '\n';
+    // ADD shows decimal values where the others show bits, as the window does.
+    const char* form = op.entry == 4 ? "decimal" : "bits   ";
+    std::cout << "result        " << fields.Tout << '\n';
     const std::size_t shown = op.one_word ? 1 : 3;
     for (std::size_t i = 0; i < shown; ++i)
-        std::cout << "Tinbin(" << i << ")  " << fields.Tinbin[i] << '\n';
-    std::cout << "ToutBin    " << fields.ToutBin << '\n';
+        std::cout << "word " << i + 1 << ' ' << form << "  " << fields.Tinbin[i] << '\n';
+    std::cout << "result " << form << ' ' << fields.ToutBin << '\n';
     return 0;
 }
 

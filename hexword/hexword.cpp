@@ -106,9 +106,7 @@ void dispatch(std::string_view in1, std::string_view in2, std::string& result, W
     const auto a = HexWord::parse(in1);
     const auto b = a ? HexWord::parse(in2) : std::nullopt;
     if (!a || !b) return text_op(in1, in2, result);
-    HexWord out;
-    word_op(*a, *b, out);
-    put_word(out, result);
+    put_word(word_op(*a, *b), result);
 }
 
 // A hex word and a whole count from 0 to 32 take the word operation.
@@ -116,9 +114,7 @@ template <class WordOp, class TextOp>
 void dispatch_count(std::string_view word, double count, std::string& result, WordOp word_op, TextOp text_op) {
     const auto a = HexWord::parse(word);
     if (!a || !whole_count_0_to_32(count)) return text_op(word, count, result);
-    HexWord out;
-    word_op(*a, static_cast<unsigned>(count), out);
-    put_word(out, result);
+    put_word(word_op(*a, static_cast<unsigned>(count)), result);
 }
 
 // ---- Values beyond the double range ---------------------------------------------
@@ -322,18 +318,16 @@ void AND1(char c1, char c2, std::string& result) { result.assign(1, and_digit(c1
 void NOT1(char c, std::string& result) { result.assign(1, not_digit(c)); }
 
 void XORS(std::string_view in1, std::string_view in2, std::string& result) {
-    dispatch(in1, in2, result, [](auto& x, auto& y, auto& o) { XORS(x, y, o); }, general::XORS);
+    dispatch(in1, in2, result, [](const HexWord& x, const HexWord& y) { return XORS(x, y); }, general::XORS);
 }
 
 void ANDS(std::string_view in1, std::string_view in2, std::string& result) {
-    dispatch(in1, in2, result, [](auto& x, auto& y, auto& o) { ANDS(x, y, o); }, general::ANDS);
+    dispatch(in1, in2, result, [](const HexWord& x, const HexWord& y) { return ANDS(x, y); }, general::ANDS);
 }
 
 void NOTS(std::string_view in, std::string& result) {
     if (const auto a = HexWord::parse(in)) {
-        HexWord out;
-        NOTS(*a, out);
-        put_word(out, result);
+        put_word(NOTS(*a), result);
         return;
     }
     general::NOTS(in, result);
@@ -342,17 +336,17 @@ void NOTS(std::string_view in, std::string& result) {
 // ---- Shifts, rotations and addition ----------------------------------------------
 
 void RightRotate(std::string_view word, double count, std::string& result) {
-    dispatch_count(word, count, result, [](auto& x, unsigned n, auto& o) { RightRotate(x, n, o); },
+    dispatch_count(word, count, result, [](const HexWord& x, unsigned n) { return RightRotate(x, n); },
                    general::RightRotate);
 }
 
 void RightShift(std::string_view word, double count, std::string& result) {
-    dispatch_count(word, count, result, [](auto& x, unsigned n, auto& o) { RightShift(x, n, o); },
+    dispatch_count(word, count, result, [](const HexWord& x, unsigned n) { return RightShift(x, n); },
                    general::RightShift);
 }
 
 void ADDS(std::string_view in1, std::string_view in2, std::string& result) {
-    dispatch(in1, in2, result, [](auto& x, auto& y, auto& o) { ADDS(x, y, o); }, general::ADDS);
+    dispatch(in1, in2, result, [](const HexWord& x, const HexWord& y) { return ADDS(x, y); }, general::ADDS);
 }
 
 }  // namespace talvoren

@@ -264,14 +264,6 @@ inline HexWord RightShift(const HexWord& x, unsigned count) {
 inline HexWord ADDS(const HexWord& x, const HexWord& y) { return HexWord::from_value(x.value() + y.value()); }
 #endif
 
-// Output-argument forms, kept while callers move to the value forms above.
-inline void XORS(const HexWord& x, const HexWord& y, HexWord& out) { out = XORS(x, y); }
-inline void ANDS(const HexWord& x, const HexWord& y, HexWord& out) { out = ANDS(x, y); }
-inline void NOTS(const HexWord& x, HexWord& out) { out = NOTS(x); }
-inline void RightRotate(const HexWord& x, unsigned count, HexWord& out) { out = RightRotate(x, count); }
-inline void RightShift(const HexWord& x, unsigned count, HexWord& out) { out = RightShift(x, count); }
-inline void ADDS(const HexWord& x, const HexWord& y, HexWord& out) { out = ADDS(x, y); }
-
 // ---- The SHA-256 sigma functions' counts --------------------------------------
 // Two rotations, then a rotation (the big sigmas) or a shift (the small ones).
 struct SigmaCounts {

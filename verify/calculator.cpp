@@ -23,13 +23,12 @@ std::string UnequalLengths(const char* op, std::string_view a, std::string_view 
 // One of the SHA-256 sigma functions on a typed word, written with the same
 // primitives and in the same order as the hash engine: rotations (and a shift
 // for the small sigmas), then two exclusive ors.
-void Sigma(const std::string& x, double n1, double n2, double n3, bool shift3, std::string& t,
-           std::string& r, std::string& message) {
+void Sigma(const std::string& x, const SigmaCounts& n, std::string& t, std::string& r, std::string& message) {
     std::string r1, r2, r3;
-    RightRotate(x, n1, r1);
-    RightRotate(x, n2, r2);
-    if (shift3) RightShift(x, n3, r3);
-    else RightRotate(x, n3, r3);
+    RightRotate(x, n.first, r1);
+    RightRotate(x, n.second, r2);
+    if (n.third_is_shift) RightShift(x, n.third, r3);
+    else RightRotate(x, n.third, r3);
     // A word longer than eight digits rotates into parts of eight to ten.
     for (const std::string* other : {&r2, &r3}) {
         if (other->size() != r1.size() && message.empty())
@@ -66,10 +65,10 @@ void CalcOperation(TestFields& fields) {
         break;
     }
     case 4: ADDS(in[0], in[1], t); ADDS(in[2], t, r); break;
-    case 5: Sigma(in[0], 2, 13, 22, false, t, r, message); break;   // big_sigma0
-    case 6: Sigma(in[0], 6, 11, 25, false, t, r, message); break;   // big_sigma1
-    case 7: Sigma(in[0], 7, 18, 3, true, t, r, message); break;     // small_sigma0
-    case 8: Sigma(in[0], 17, 19, 10, true, t, r, message); break;   // small_sigma1
+    case 5: Sigma(in[0], kBigSigma0, t, r, message); break;
+    case 6: Sigma(in[0], kBigSigma1, t, r, message); break;
+    case 7: Sigma(in[0], kSmallSigma0, t, r, message); break;
+    case 8: Sigma(in[0], kSmallSigma1, t, r, message); break;
     }
 
     fields.Tout = r;

@@ -78,14 +78,15 @@ exec 3>&-
 wait $pid
 
 calc=$("$cli" calc rotr 12345678 --n 4)
-[ "$(printf '%s\n' "$calc" | head -n 1)" = "Tout       81234567" ] || fail "calc rotr: $calc"
+[ "$(printf '%s\n' "$calc" | head -n 1)" = "result        81234567" ] || fail "calc rotr: $calc"
+[ "$(printf '%s\n' "$calc" | tail -n 1)" = "result bits    10000001001000110100010101100111" ] || fail "calc rotr bits: $calc"
 
 # Counts and operands beyond the double range give the digits the rules imply.
 calc_out() {
   local want=$1; shift
   local got
   got=$("$cli" calc "$@" | head -n 1) || fail "calc $*: exit status $?"
-  [ "$got" = "Tout       $want" ] || fail "calc $*: got '$got', want '$want'"
+  [ "$got" = "result        $want" ] || fail "calc $*: got '$got', want '$want'"
 }
 calc_out 0000000000 shr 12345678 --n -1024
 calc_out 0000000000 rotr 12345678 --n -1e6

@@ -81,48 +81,48 @@ TEST_F(TestFormTest, TestButtonAgainReachesTheShell) {
 }
 
 TEST_F(TestFormTest, CalcWithoutEntryChangesNothing) {
-    test["Tin(0)"].setText("12345678");
+    test[TestControlId::Input0].setText("12345678");
     const std::uint64_t before = test.changes();
-    test["CommandCalc"].click();
+    test[TestControlId::CalcButton].click();
     EXPECT_EQ(test.changes(), before);
-    EXPECT_EQ(test["Tout"].text(), "00000000");
+    EXPECT_EQ(test[TestControlId::Result].text(), "00000000");
 }
 
 TEST_F(TestFormTest, CalcWritesResultAndBitStrings) {
     test.select(0);
-    test["Tin(0)"].setText("12345678");
-    test["Tn"].setText("4");
-    test["Tinbin(1)"].setText("kept");
-    test["CommandCalc"].click();
-    EXPECT_EQ(test["Tout"].text(), "81234567");
-    EXPECT_EQ(test["Tinbin(0)"].text(), "00010010001101000101011001111000");
-    EXPECT_EQ(test["ToutBin"].text(), "10000001001000110100010101100111");
-    EXPECT_EQ(test["Tinbin(1)"].text(), "kept");
+    test[TestControlId::Input0].setText("12345678");
+    test[TestControlId::Count].setText("4");
+    test[TestControlId::InputBits1].setText("kept");
+    test[TestControlId::CalcButton].click();
+    EXPECT_EQ(test[TestControlId::Result].text(), "81234567");
+    EXPECT_EQ(test[TestControlId::InputBits0].text(), "00010010001101000101011001111000");
+    EXPECT_EQ(test[TestControlId::ResultBits].text(), "10000001001000110100010101100111");
+    EXPECT_EQ(test[TestControlId::InputBits1].text(), "kept");
 }
 
 TEST_F(TestFormTest, AddShowsDecimalTexts) {
     test.select(4);
-    test["Tin(0)"].setText("ffffffff");
-    test["Tin(1)"].setText("00000001");
-    test["CommandCalc"].click();
-    EXPECT_EQ(test["Tout"].text(), "00000000");
-    EXPECT_EQ(test["Tinbin(0)"].text(), "4294967295");
-    EXPECT_EQ(test["Tinbin(1)"].text(), "1");
-    EXPECT_EQ(test["Tinbin(2)"].text(), "0");
-    EXPECT_EQ(test["ToutBin"].text(), "0");
+    test[TestControlId::Input0].setText("ffffffff");
+    test[TestControlId::Input1].setText("00000001");
+    test[TestControlId::CalcButton].click();
+    EXPECT_EQ(test[TestControlId::Result].text(), "00000000");
+    EXPECT_EQ(test[TestControlId::InputBits0].text(), "4294967295");
+    EXPECT_EQ(test[TestControlId::InputBits1].text(), "1");
+    EXPECT_EQ(test[TestControlId::InputBits2].text(), "0");
+    EXPECT_EQ(test[TestControlId::ResultBits].text(), "0");
 }
 
 TEST_F(TestFormTest, NoResultWordIsExplainedInTheWindow) {
     test.select(2);
-    test["Tin(0)"].setText("123456789");
-    test["Tin(1)"].setText("12345678");
-    test["CommandCalc"].click();
-    EXPECT_EQ(test["Tout"].text(), "");
-    EXPECT_EQ(test["LMessage"].text(), "No result: XOR needs words of one length (9 and 8 digits)");
-    test["Tin(0)"].setText("12345678");
-    test["CommandCalc"].click();
-    EXPECT_EQ(test["Tout"].text(), "00000000");
-    EXPECT_EQ(test["LMessage"].text(), "");
+    test[TestControlId::Input0].setText("123456789");
+    test[TestControlId::Input1].setText("12345678");
+    test[TestControlId::CalcButton].click();
+    EXPECT_EQ(test[TestControlId::Result].text(), "");
+    EXPECT_EQ(test[TestControlId::Message].text(), "No result: XOR needs words of one length (9 and 8 digits)");
+    test[TestControlId::Input0].setText("12345678");
+    test[TestControlId::CalcButton].click();
+    EXPECT_EQ(test[TestControlId::Result].text(), "00000000");
+    EXPECT_EQ(test[TestControlId::Message].text(), "");
 }
 
 TEST_F(TestFormTest, OutOfRangeSelectionMeansNone) {

@@ -154,14 +154,14 @@ TEST_F(RunControlTest, TestFormCalcDuringRunLeavesTheRunAlone) {
     host.on_yield = [&](int n) {
         if (n == 2) {
             t.select(0);
-            t["Tin(0)"].setText("12345678");
-            t["Tn"].setText("4");
-            t["CommandCalc"].click();
+            t[TestControlId::Input0].setText("12345678");
+            t[TestControlId::Count].setText("4");
+            t[TestControlId::CalcButton].click();
         }
         if (n == 4) click(ControlId::EndButton);
     };
     click(ControlId::CalcButton);
-    EXPECT_EQ(t["Tout"].text(), "81234567");
+    EXPECT_EQ(t[TestControlId::Result].text(), "81234567");
     EXPECT_EQ(state.Nonce, 3);
     EXPECT_NE(form.result().lineText(9), " ");
 }
@@ -191,7 +191,7 @@ TEST_F(RunControlTest, EndFromNestedRunUnwindsBoth) {
     click(ControlId::AutoSwitch);
     host.on_yield = [&](int n) {
         if (n == 2) click(ControlId::CalcButton);
-        if (n == 4) form.test()["CommandEnd"].click();  // the test form's End
+        if (n == 4) form.test()[TestControlId::EndButton].click();  // the test form's End
         ASSERT_LT(n, 100) << "the runs did not end";
     };
     click(ControlId::CalcButton);

@@ -2,13 +2,21 @@
 // "Test Form": one word operation on typed words, shown as hex words and bit
 // strings.
 
+#include <cstddef>
 #include <functional>
 
 #include "forms/core/form.h"
 
 namespace talvoren::forms {
 
-class TestForm : public Form {
+// The test form's controls, in the order of its layout table.
+enum class TestControlId : std::size_t {
+    CalcButton, EndButton, Operation, CountLabel, Count, Input0, Input1, Input2,
+    InputBits0, InputBits1, InputBits2, Result, ResultBits, Message,
+};
+inline constexpr std::size_t kTestControlCount = 14;
+
+class TestForm : public FormOf<TestControlId> {
 public:
     TestForm();
 

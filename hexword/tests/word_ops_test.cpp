@@ -288,24 +288,21 @@ TEST(FastPath, MatchesGeneralPathAndNativeOperations) {
         ASSERT_EQ(fast, word(x + y));
         ASSERT_EQ(HexToDec(a), general::HexToDec(a));
 
-        HexWord hw, hx = HexWord::from_value(x), hy = HexWord::from_value(y);
-        ADDS(hx, hy, hw);
-        ASSERT_EQ(hw.value(), x + y);
+        const HexWord hx = HexWord::from_value(x), hy = HexWord::from_value(y);
+        ASSERT_EQ(ADDS(hx, hy).value(), x + y);
         for (unsigned n = 0; n <= 32; ++n) {
             RightRotate(a, n, fast);
             general::RightRotate(a, n, slow);
             ASSERT_EQ(fast, slow) << a << " " << n;
             ASSERT_EQ(fast, word(rotr(x, n))) << a << " " << n;
-            RightRotate(hx, n, hw);
-            ASSERT_EQ(hw.value(), rotr(x, n));
+            ASSERT_EQ(RightRotate(hx, n).value(), rotr(x, n));
 
             RightShift(a, n, fast);
             general::RightShift(a, n, slow);
             ASSERT_EQ(fast, slow) << a << " " << n;
             const std::uint32_t shifted = n >= 32 ? 0u : x >> n;
             ASSERT_EQ(fast, word(shifted)) << a << " " << n;
-            RightShift(hx, n, hw);
-            ASSERT_EQ(hw.value(), shifted);
+            ASSERT_EQ(RightShift(hx, n).value(), shifted);
         }
     }
 }
