@@ -84,7 +84,8 @@ double headless_rate(const std::string& message, double run_seconds, double firs
     NullResults results;
     TimedHost host(state, run_seconds);
     host.start = Clock::now();
-    Main(state, control, results, host);
+    DataFile data_file(kDataFileName);  // IO is off: nothing is written
+    Main(state, control, results, host, data_file);
     return host.hashes / seconds(Clock::now() - host.start);
 }
 

@@ -182,13 +182,4 @@ void RecordBlock(RunState& s, const BlockFigures& fig, std::string_view message,
     if (!reason.empty() && !was_failing) ReportFailure(file.path(), reason, host);
 }
 
-void RecordBlock(RunState& s, const BlockFigures& fig, std::string_view message, const std::string& data_file,
-                 ResultPort& results, Host& host) {
-    DataFile file(data_file);
-    file.failing_ = s.DataFileFailing;
-    file.needs_header_ = s.DataFileFailing;
-    RecordBlock(s, fig, message, file, results, host);
-    s.DataFileFailing = file.failing();
-}
-
 }  // namespace talvoren

@@ -67,9 +67,6 @@ public:
     std::string Append(std::string_view header, std::string_view record);
 
 private:
-    friend void RecordBlock(RunState&, const BlockFigures&, std::string_view, const std::string&, ResultPort&,
-                            Host&);
-
     std::string path_;
     Io io_;
     bool needs_header_ = true;
@@ -85,11 +82,5 @@ private:
 // cannot be written is reported once per run of failures; the search goes on.
 void RecordBlock(RunState& state, const BlockFigures& figures, std::string_view message, DataFile& data_file,
                  ResultPort& results, Host& host);
-
-// The same for callers that keep no DataFile: the failure memory lives in
-// state.DataFileFailing, and a header goes with CycleCount = 1, after a
-// failure and into an empty file.
-void RecordBlock(RunState& state, const BlockFigures& figures, std::string_view message,
-                 const std::string& data_file, ResultPort& results, Host& host);
 
 }  // namespace talvoren

@@ -49,9 +49,6 @@ struct RunState {
     std::chrono::sys_days StartDay{};
     std::chrono::sys_days LastDay{};
 
-    // A data-file failure has been reported and no write has succeeded since,
-    // so the same failure is not reported again on every block.
-    bool DataFileFailing = false;
     // Slots 1..12; start-up fills them again, but a timestamp asked for before
     // that must not see empty months.
     std::array<std::int16_t, 13> MonthDays = kMonthDays;

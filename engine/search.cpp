@@ -169,8 +169,7 @@ HashOutcome JudgeHash(RunState& s, const Digest& digest, Host& host) {
     return o;
 }
 
-void Main(RunState& s, ControlPort& control, ResultPort& results, Host& host, const std::string& data_file,
-          bool batched) {
+void Main(RunState& s, ControlPort& control, ResultPort& results, Host& host, DataFile& data_file, bool batched) {
     ReadLimits(s, control, host);
 
     Batch batch;
@@ -188,6 +187,9 @@ void Main(RunState& s, ControlPort& control, ResultPort& results, Host& host, co
         const Digest* ahead = batched && s.AutoFlag == 1 ? batch.find(field_text, s.Nonce) : nullptr;
         const Digest digest = ahead ? *ahead : HashPadded(padded);
         const HashOutcome outcome = JudgeHash(s, digest, host);
+        // A count that starts anew (Stop, a reset) starts a new stretch of the
+        // file, even when this hash is no block.
+        if (s.CycleCount == 1) data_file.StartStretch();
         ++s.RunHashes;
         ShowJudgement(control, s, digest, outcome);
         if (outcome.block) RecordBlock(s, outcome.figures, field_text, data_file, results, host);

@@ -40,7 +40,7 @@ std::string NonceText(double nonce);
 // takes its digests from the multi-lane engine a batch of successive nonces
 // at a time and judges them one by one exactly as unbatched: whatever a yield
 // changes (message, nonce, a reset, a stop) drops the rest of the batch.
-void Main(RunState& state, ControlPort& control, ResultPort& results, Host& host,
-          const std::string& data_file = kDataFileName, bool batched = true);
+void Main(RunState& state, ControlPort& control, ResultPort& results, Host& host, DataFile& data_file,
+          bool batched = true);
 
 }  // namespace talvoren

@@ -85,7 +85,8 @@ protected:
         host.on_yield = [&](int y) {
             if (static_cast<std::uint64_t>(y) == count) state.StopFlag = 1;
         };
-        Main(state, control, records, host, data_file);
+        DataFile file(data_file);
+        Main(state, control, records, host, file);
         EXPECT_EQ(static_cast<std::uint64_t>(host.yields), count);
         return records.lines;
     }

@@ -97,14 +97,15 @@ protected:
             }
         };
     }
-    void Run() { Main(state, control, results, host); }
+    void Run() { Main(state, control, results, host, data_file); }
     std::string Field_(Field f) const { return control.text(f); }
-    fs::path DataFile() const { return dir_ / kDataFileName; }
+    fs::path DataFilePath() const { return dir_ / kDataFileName; }
 
     RunState state;
     FakeControl control;
     FakeResults results;
     ScriptedHost host;
+    talvoren::DataFile data_file{kDataFileName};  // relative: in the test's directory
     fs::path dir_, old_dir_;
 };
 
@@ -129,7 +130,7 @@ TEST_F(Search, FirstCalcWithAutoOffHashesOnceAndIsTheFirstBlock) {
     EXPECT_EQ(results.records, std::vector<std::string>{kRecord1});
     EXPECT_EQ(state.StartTime, 3600.25);
     EXPECT_EQ(state.StartDay, host.day);
-    EXPECT_FALSE(fs::exists(DataFile()));  // IO off
+    EXPECT_FALSE(fs::exists(DataFilePath()));  // IO off
     EXPECT_TRUE(host.reports.empty());
 }
 
@@ -236,7 +237,7 @@ TEST_F(Search, StopAtThirdYieldEndsAfterTheHashInProgressAndFileGetsHeaderOnce) 
     EXPECT_EQ(Field_(Field::DeltaTime), "     1.50");
     EXPECT_EQ(results.records, (std::vector<std::string>{kRecord1, kRecord2}));
     const std::string header1 = "Nonce  Limit 0 Msg abc\r\n";
-    EXPECT_EQ(ReadFile(DataFile()), header1 + kRecord1 + "\r\n" + kRecord2 + "\r\n");
+    EXPECT_EQ(ReadFile(DataFilePath()), header1 + kRecord1 + "\r\n" + kRecord2 + "\r\n");
 
     // "Calc" again after the stop: the first hash after a stop writes a header.
     state.StopFlag = 0;
@@ -245,8 +246,33 @@ TEST_F(Search, StopAtThirdYieldEndsAfterTheHashInProgressAndFileGetsHeaderOnce) 
     Run();
     EXPECT_EQ(Field_(Field::Hashes), " 1");
     EXPECT_EQ(results.records.back(), kRecord3);
-    EXPECT_EQ(ReadFile(DataFile()), header1 + kRecord1 + "\r\n" + kRecord2 + "\r\n" +
+    EXPECT_EQ(ReadFile(DataFilePath()), header1 + kRecord1 + "\r\n" + kRecord2 + "\r\n" +
                                         "Nonce  2 Limit 0 Msg abc\r\n" + kRecord3 + "\r\n");
+}
+
+// After Stop the count starts anew; the run's first hash is no block here,
+// and the first record written later still begins a stretch with a header.
+TEST_F(Search, FirstRecordAfterStopGetsAHeaderWhenTheFirstHashIsNoBlock) {
+    state.AutoFlag = 1;
+    state.IoFlag = 1;
+    PressStopAtYield(4);
+    Run();
+    ASSERT_EQ(results.records.size(), 3u);  // abc, abc0, abc2
+
+    state.StopFlag = 0;
+    std::size_t records_after_first_hash = 0;
+    host.on_yield = [&](int y) {
+        if (y == 5) records_after_first_hash = results.records.size();
+        if (results.records.size() == 4) state.StopFlag = 1;
+        if (y > 2000) state.StopFlag = 1;
+    };
+    Run();
+    ASSERT_EQ(records_after_first_hash, 3u) << "abc3 should be no block";
+    ASSERT_EQ(results.records.size(), 4u);
+    const std::string file = ReadFile(DataFilePath());
+    const std::string second_header = "Nonce  " + std::to_string(static_cast<long long>(state.Nonce - 1)) +
+                                      " Limit 0 Msg abc\r\n" + results.records[3] + "\r\n";
+    EXPECT_NE(file.find(second_header), std::string::npos) << file;
 }
 
 TEST_F(Search, LimitReachedMakesEveryHashBelowItABlockAndHoldsTheMinimum) {
@@ -371,17 +397,17 @@ TEST_F(Search, LimitReportNamesTheValueAndTheOneUsed) {
 
 TEST_F(Search, UnwritableDataFileIsReportedOncePerEpisodeAndRunGoesOn) {
     // A directory in the data file's place cannot be opened, whoever runs this.
-    fs::create_directory(DataFile());
+    fs::create_directory(DataFilePath());
     state.AutoFlag = 1;
     state.IoFlag = 1;
     std::string written_between;
     // Blocks: abc, abc0 (fail), abc2 (works), abc15 (fails again).
     PressStopAtYield(17, [&](int y) {
-        if (y == 2) fs::remove(DataFile());
+        if (y == 2) fs::remove(DataFilePath());
         if (y == 4) {
-            written_between = ReadFile(DataFile());
-            fs::remove(DataFile());
-            fs::create_directory(DataFile());
+            written_between = ReadFile(DataFilePath());
+            fs::remove(DataFilePath());
+            fs::create_directory(DataFilePath());
         }
     });
     Run();
@@ -481,13 +507,14 @@ protected:
             if (y == row.yields) s.StopFlag = 1;
         };
         const std::string file = (dir_ / (batched ? "batched.txt" : "single.txt")).string();
-        Main(s, c, r, h, file, batched);
+        talvoren::DataFile data(file);
+        Main(s, c, r, h, data, batched);
         // A second run after the stop, as "Calc" again would start it.
         s.StopFlag = 0;
         h.on_yield = [&](int y) {
             if (y == row.yields + 20) s.StopFlag = 1;
         };
-        Main(s, c, r, h, file, batched);
+        Main(s, c, r, h, data, batched);
         log.records = r.records;
         log.reports = h.reports;
         log.data_file = ReadFile(file);
@@ -557,7 +584,7 @@ TEST_F(Search, LongMessageNeedsMoreThanThreeBlocks) {
     Run();
     EXPECT_EQ(Field_(Field::Hash), ReferenceSha256Hex(message));
     EXPECT_EQ(Field_(Field::PaddedMessage).size(), 5u * 128);  // five blocks
-    EXPECT_EQ(ReadFile(DataFile()).substr(0, 24), "Nonce  Limit 0 Msg xxxxx");
+    EXPECT_EQ(ReadFile(DataFilePath()).substr(0, 24), "Nonce  Limit 0 Msg xxxxx");
 }
 
 struct RecordRow {

@@ -80,8 +80,8 @@ public:
 
     // Where "IO" appends the block records; the data file in the current
     // directory unless the program was told otherwise.
-    void setDataFile(std::string path) { data_file_ = std::move(path); }
-    const std::string& dataFile() const { return data_file_; }
+    void setDataFile(std::string path) { data_file_ = DataFile(std::move(path)); }
+    const std::string& dataFile() const { return data_file_.path(); }
 
 private:
     // INIT, and the nonce field emptied: after the reset the next hash takes
@@ -97,7 +97,9 @@ private:
     TestForm test_;
     bool ending_ = false;
     int run_depth_ = 0;
-    std::string data_file_ = kDataFileName;
+    // One for the program's life: it remembers failures and where a new
+    // stretch of the file begins across runs.
+    DataFile data_file_{kDataFileName};
     HashSource latest_hash_;  // taken when the search writes a digest
 };
 
