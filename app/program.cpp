@@ -10,8 +10,8 @@ Program::Program(RunState& state)
     host_.setReportParent(&control_);
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) app->setQuitOnLastWindowClosed(false);
 
-    for (FormView* v : {static_cast<FormView*>(&control_), static_cast<FormView*>(&result_),
-                        static_cast<FormView*>(&test_)})
+    for (FormView* v :
+         {static_cast<FormView*>(&control_), static_cast<FormView*>(&result_), static_cast<FormView*>(&test_)})
         v->after_action = [this] { afterAction(); };
     control_.on_close = [this] { model_.EndProgram(); };
     result_.on_close = [this] {

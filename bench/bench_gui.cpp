@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/search.h"
 #include "app/program.h"
+#include "engine/search.h"
 
 namespace {
 
@@ -168,8 +168,8 @@ int main(int argc, char** argv) {
     const double best_gui = *std::max_element(gui.begin(), gui.end());
     std::printf("headless search (do-nothing ports): %10.0f hashes/s (best of %d runs of %.1f s)\n", best_headless,
                 kTrials, kRunSeconds);
-    std::printf("control form, offscreen, auto mode: %10.0f hashes/s (best of %d runs of %.1f s)\n", best_gui,
-                kTrials, kRunSeconds);
+    std::printf("control form, offscreen, auto mode: %10.0f hashes/s (best of %d runs of %.1f s)\n", best_gui, kTrials,
+                kRunSeconds);
     std::printf("ratio of best rates: %.1f %% (target at least 80 %%)\n", 100.0 * best_gui / best_headless);
     std::printf("ratio per pair:");
     for (int i = 0; i < kTrials; ++i) std::printf(" %.1f%%", 100.0 * gui[i] / headless[i]);

@@ -17,10 +17,9 @@ struct CalcOp {
     bool one_word;
 };
 
-const std::map<std::string, CalcOp> kCalcOps{
-    {"rotr", {0, true}}, {"shr", {1, true}},    {"xor", {2, false}},    {"and", {3, false}},
-    {"add", {4, false}}, {"sum0", {5, true}},   {"sum1", {6, true}},    {"sigma0", {7, true}},
-    {"sigma1", {8, true}}};
+const std::map<std::string, CalcOp> kCalcOps{{"rotr", {0, true}}, {"shr", {1, true}},    {"xor", {2, false}},
+                                             {"and", {3, false}}, {"add", {4, false}},   {"sum0", {5, true}},
+                                             {"sum1", {6, true}}, {"sigma0", {7, true}}, {"sigma1", {8, true}}};
 
 struct CalcArgs {
     std::string op_name;

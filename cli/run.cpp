@@ -21,7 +21,8 @@ namespace {
 // The subcommands by name, for messages that list them.
 std::string SubcommandNames(CLI::App& app) {
     std::vector<std::string> names;
-    for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; })) names.push_back(sub->get_name());
+    for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; }))
+        names.push_back(sub->get_name());
     std::sort(names.begin(), names.end());
     std::string joined;
     for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + name;
@@ -64,9 +65,12 @@ public:
         const char* p = pbase();
         while (error_ == 0 && p < pptr()) {
             const ssize_t n = ::write(STDOUT_FILENO, p, static_cast<std::size_t>(pptr() - p));
-            if (n > 0) p += n;
-            else if (n == 0) error_ = EIO;
-            else if (errno != EINTR) error_ = errno;
+            if (n > 0)
+                p += n;
+            else if (n == 0)
+                error_ = EIO;
+            else if (errno != EINTR)
+                error_ = errno;
         }
         setp(buffer_, buffer_ + sizeof buffer_);
         return error_;

@@ -167,8 +167,10 @@ std::string MaskFormat(double value, std::string_view mask) {
 
     // 8. Tail: padded with zeros or cut, never rounded.
     std::string tail = fraction;
-    if (trmask > lfr) tail.append(static_cast<std::size_t>(trmask - lfr), '0');
-    else if (trmask < lfr) tail.resize(static_cast<std::size_t>(trmask));
+    if (trmask > lfr)
+        tail.append(static_cast<std::size_t>(trmask - lfr), '0');
+    else if (trmask < lfr)
+        tail.resize(static_cast<std::size_t>(trmask));
 
     // 9. Result.
     if (tail.empty()) return head;
@@ -260,8 +262,7 @@ double LeadingNumber(std::string_view text) {
     bool nonzero = false;
     {
         const std::size_t point = mantissa.find('.');
-        const long long int_digits =
-            static_cast<long long>(point == std::string::npos ? mantissa.size() : point);
+        const long long int_digits = static_cast<long long>(point == std::string::npos ? mantissa.size() : point);
         long long pos = 0;  // index among the digits
         for (char c : mantissa) {
             if (c == '.') continue;
@@ -284,8 +285,10 @@ double LeadingNumber(std::string_view text) {
     } else {
         std::string s = mantissa + "e" + std::to_string(exponent);
         const auto res = std::from_chars(s.data(), s.data() + s.size(), magnitude, std::chars_format::general);
-        if (res.ec == std::errc::result_out_of_range) magnitude = lead > 0 ? max : 0.0;
-        else if (res.ec != std::errc()) magnitude = 0.0;
+        if (res.ec == std::errc::result_out_of_range)
+            magnitude = lead > 0 ? max : 0.0;
+        else if (res.ec != std::errc())
+            magnitude = 0.0;
         if (std::isinf(magnitude)) magnitude = max;
     }
     if (magnitude == 0.0) return 0.0;

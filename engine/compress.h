@@ -36,12 +36,24 @@ struct HexWordOps {
 struct GeneralOps {
     using Word = std::string;
     static Word load(std::string_view eight_digits) { return Word(eight_digits); }
-    static Word rotr(const Word& x, unsigned n) { return by_text([&](Word& o) { general::RightRotate(x, n, o); }); }
-    static Word shr(const Word& x, unsigned n) { return by_text([&](Word& o) { general::RightShift(x, n, o); }); }
-    static Word xor_(const Word& x, const Word& y) { return by_text([&](Word& o) { general::XORS(x, y, o); }); }
-    static Word and_(const Word& x, const Word& y) { return by_text([&](Word& o) { general::ANDS(x, y, o); }); }
-    static Word not_(const Word& x) { return by_text([&](Word& o) { general::NOTS(x, o); }); }
-    static Word add(const Word& x, const Word& y) { return by_text([&](Word& o) { general::ADDS(x, y, o); }); }
+    static Word rotr(const Word& x, unsigned n) {
+        return by_text([&](Word& o) { general::RightRotate(x, n, o); });
+    }
+    static Word shr(const Word& x, unsigned n) {
+        return by_text([&](Word& o) { general::RightShift(x, n, o); });
+    }
+    static Word xor_(const Word& x, const Word& y) {
+        return by_text([&](Word& o) { general::XORS(x, y, o); });
+    }
+    static Word and_(const Word& x, const Word& y) {
+        return by_text([&](Word& o) { general::ANDS(x, y, o); });
+    }
+    static Word not_(const Word& x) {
+        return by_text([&](Word& o) { general::NOTS(x, o); });
+    }
+    static Word add(const Word& x, const Word& y) {
+        return by_text([&](Word& o) { general::ADDS(x, y, o); });
+    }
 
 private:
     template <class F>

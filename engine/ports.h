@@ -25,9 +25,9 @@ enum class Field {
     SecondsPerBlock,
     Volume,
     AverageVolume,
-    BlockNonce,       // nonce of the latest block
-    Limit,            // the limit as a decimal number
-    LowLimit,         // the limit as a fraction of ffffffff
+    BlockNonce,  // nonce of the latest block
+    Limit,       // the limit as a decimal number
+    LowLimit,    // the limit as a fraction of ffffffff
 };
 
 class ControlPort {
@@ -49,10 +49,10 @@ public:
 class Host {
 public:
     virtual ~Host() = default;
-    virtual double secondsSinceMidnight() = 0;        // local time, with fraction
-    virtual std::chrono::sys_days today() = 0;         // local calendar date
-    virtual void yield() = 0;                          // let pending user events run
-    virtual void report(std::string_view message) = 0; // a clear message for the user
+    virtual double secondsSinceMidnight() = 0;          // local time, with fraction
+    virtual std::chrono::sys_days today() = 0;          // local calendar date
+    virtual void yield() = 0;                           // let pending user events run
+    virtual void report(std::string_view message) = 0;  // a clear message for the user
 };
 
 }  // namespace talvoren

@@ -27,10 +27,12 @@ namespace {
 // already reaches the column, or when it ends right before it on a character
 // that text would run into; a line that ends just before the column fits.
 void Tab(std::string& line, std::size_t column, std::string_view text) {
-    const bool touching = line.size() + 1 == column && !line.empty() && line.back() != ' ' && !text.empty() &&
-                          text.front() != ' ';
-    if (line.size() >= column || touching) line += ' ';
-    else ProcessTab(line, static_cast<double>(column));
+    const bool touching =
+        line.size() + 1 == column && !line.empty() && line.back() != ' ' && !text.empty() && text.front() != ' ';
+    if (line.size() >= column || touching)
+        line += ' ';
+    else
+        ProcessTab(line, static_cast<double>(column));
     line += text;
 }
 
@@ -38,8 +40,10 @@ void Tab(std::string& line, std::size_t column, std::string_view text) {
 // it apart from a line that is already too long to be padded.
 void TabR(std::string& line, std::size_t column, const std::string& value) {
     const std::size_t digits = value.size() - std::min(value.size(), value.find_first_not_of(' '));
-    if (line.size() + digits > column) line += value;
-    else ProcessTabR(line, static_cast<double>(column), value);
+    if (line.size() + digits > column)
+        line += value;
+    else
+        ProcessTabR(line, static_cast<double>(column), value);
 }
 
 }  // namespace
@@ -101,8 +105,10 @@ std::string DataFile::Append(std::string_view header, std::string_view record) {
     }
     struct stat st {};
     std::string refused;
-    if (::fstat(fd, &st) != 0) refused = std::strerror(errno);
-    else if (!S_ISREG(st.st_mode)) refused = kNotRegular;
+    if (::fstat(fd, &st) != 0)
+        refused = std::strerror(errno);
+    else if (!S_ISREG(st.st_mode))
+        refused = kNotRegular;
     if (!refused.empty()) {
         ::close(fd);
         failing_ = true;
@@ -170,8 +176,8 @@ void ReportFailure(const std::string& data_file, const std::string& reason, Host
 
 }  // namespace
 
-void RecordBlock(RunState& s, const BlockFigures& fig, std::string_view message, DataFile& file,
-                 ResultPort& results, Host& host) {
+void RecordBlock(RunState& s, const BlockFigures& fig, std::string_view message, DataFile& file, ResultPort& results,
+                 Host& host) {
     const std::string line = BlockRecord(s, fig);
     results.addRecord(line);
     // A block that is not written leaves a gap in the file.

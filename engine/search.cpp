@@ -23,13 +23,16 @@ Int ReadWholeNumber(const std::string& text, const char* what, Host& host,
                     double hi = static_cast<double>(std::numeric_limits<Int>::max())) {
     const double rounded = std::nearbyint(LeadingNumber(text));
     double used = rounded;
-    if (std::isnan(rounded)) used = 0;
-    else if (rounded > hi) used = hi;
-    else if (rounded < lo) used = lo;
+    if (std::isnan(rounded))
+        used = 0;
+    else if (rounded > hi)
+        used = hi;
+    else if (rounded < lo)
+        used = lo;
     if (used != rounded) {
         host.report(std::string("The ") + what + " " + PlainNumberText(rounded) + " is outside the range " +
-                    PlainNumberText(lo) + " to " + PlainNumberText(hi) + "; this run uses " +
-                    PlainNumberText(used) + ".");
+                    PlainNumberText(lo) + " to " + PlainNumberText(hi) + "; this run uses " + PlainNumberText(used) +
+                    ".");
     }
     return static_cast<Int>(used);
 }
@@ -38,9 +41,9 @@ Int ReadWholeNumber(const std::string& text, const char* what, Host& host,
 void ReadLimits(RunState& s, ControlPort& control, Host& host) {
     // Every limit a hex word can express counts, ffffffff included; a
     // negative limit may go down to -2^31.
-    s.Limit = ReadWholeNumber<std::int64_t>(control.text(Field::Limit), "limit", host,
-                                            static_cast<double>(std::numeric_limits<std::int32_t>::min()),
-                                            4294967295.0);
+    s.Limit =
+        ReadWholeNumber<std::int64_t>(control.text(Field::Limit), "limit", host,
+                                      static_cast<double>(std::numeric_limits<std::int32_t>::min()), 4294967295.0);
     // Kept with the run for display only: a block whose Ratio is below it
     // does not end an automatic run (a whole-number low limit would end every
     // run at once or never).

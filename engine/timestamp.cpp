@@ -4,8 +4,8 @@
 
 namespace talvoren {
 
-void TimeStamp(double day, double month, double year, double hour, double minute, double second,
-               double& result, const RunState& state) {
+void TimeStamp(double day, double month, double year, double hour, double minute, double second, double& result,
+               const RunState& state) {
     const double s = hour * 3600 + minute * 60 + second;
     // Years from 1970 to year - 1 that are divisible by 4.
     const double leap_years = std::floor((year - 1) / 4) - std::floor(1969.0 / 4);

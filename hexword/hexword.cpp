@@ -29,15 +29,12 @@ inline bool overlaps(std::string_view view, const std::string& s) {
     return !before(view.data(), b) && before(view.data(), e);
 }
 
-inline bool whole_count_0_to_32(double count) {
-    return count >= 0.0 && count <= 32.0 && count == std::floor(count);
-}
+inline bool whole_count_0_to_32(double count) { return count >= 0.0 && count <= 32.0 && count == std::floor(count); }
 
 // 2^count as a double. Whole counts go through ldexp so that the power is
 // exact; std::pow covers fractional, huge and non-finite counts.
 double power_of_two(double count) {
-    if (count == std::floor(count) && std::fabs(count) <= 4096.0)
-        return std::ldexp(1.0, static_cast<int>(count));
+    if (count == std::floor(count) && std::fabs(count) <= 4096.0) return std::ldexp(1.0, static_cast<int>(count));
     return std::pow(2.0, count);
 }
 
@@ -49,9 +46,18 @@ struct Bits {
 inline Bits split(char c) {
     int d = digit_value(c);
     Bits b{};
-    if (d > 7) { b.p[4] = 1; d -= 8; }
-    if (d > 3) { b.p[3] = 1; d -= 4; }
-    if (d > 1) { b.p[2] = 1; d -= 2; }
+    if (d > 7) {
+        b.p[4] = 1;
+        d -= 8;
+    }
+    if (d > 3) {
+        b.p[3] = 1;
+        d -= 4;
+    }
+    if (d > 1) {
+        b.p[2] = 1;
+        d -= 2;
+    }
     b.p[1] = d;
     return b;
 }
@@ -200,13 +206,9 @@ void DecToHex(double value, std::string& result) {
     result = std::move(out);
 }
 
-void XORS(std::string_view in1, std::string_view in2, std::string& result) {
-    digitwise(in1, in2, result, xor_digit);
-}
+void XORS(std::string_view in1, std::string_view in2, std::string& result) { digitwise(in1, in2, result, xor_digit); }
 
-void ANDS(std::string_view in1, std::string_view in2, std::string& result) {
-    digitwise(in1, in2, result, and_digit);
-}
+void ANDS(std::string_view in1, std::string_view in2, std::string& result) { digitwise(in1, in2, result, and_digit); }
 
 void NOTS(std::string_view in, std::string& result) {
     std::string out(in.size(), '0');
@@ -318,11 +320,13 @@ void AND1(char c1, char c2, std::string& result) { result.assign(1, and_digit(c1
 void NOT1(char c, std::string& result) { result.assign(1, not_digit(c)); }
 
 void XORS(std::string_view in1, std::string_view in2, std::string& result) {
-    dispatch(in1, in2, result, [](const HexWord& x, const HexWord& y) { return XORS(x, y); }, general::XORS);
+    dispatch(
+        in1, in2, result, [](const HexWord& x, const HexWord& y) { return XORS(x, y); }, general::XORS);
 }
 
 void ANDS(std::string_view in1, std::string_view in2, std::string& result) {
-    dispatch(in1, in2, result, [](const HexWord& x, const HexWord& y) { return ANDS(x, y); }, general::ANDS);
+    dispatch(
+        in1, in2, result, [](const HexWord& x, const HexWord& y) { return ANDS(x, y); }, general::ANDS);
 }
 
 void NOTS(std::string_view in, std::string& result) {
@@ -336,17 +340,18 @@ void NOTS(std::string_view in, std::string& result) {
 // ---- Shifts, rotations and addition ----------------------------------------------
 
 void RightRotate(std::string_view word, double count, std::string& result) {
-    dispatch_count(word, count, result, [](const HexWord& x, unsigned n) { return RightRotate(x, n); },
-                   general::RightRotate);
+    dispatch_count(
+        word, count, result, [](const HexWord& x, unsigned n) { return RightRotate(x, n); }, general::RightRotate);
 }
 
 void RightShift(std::string_view word, double count, std::string& result) {
-    dispatch_count(word, count, result, [](const HexWord& x, unsigned n) { return RightShift(x, n); },
-                   general::RightShift);
+    dispatch_count(
+        word, count, result, [](const HexWord& x, unsigned n) { return RightShift(x, n); }, general::RightShift);
 }
 
 void ADDS(std::string_view in1, std::string_view in2, std::string& result) {
-    dispatch(in1, in2, result, [](const HexWord& x, const HexWord& y) { return ADDS(x, y); }, general::ADDS);
+    dispatch(
+        in1, in2, result, [](const HexWord& x, const HexWord& y) { return ADDS(x, y); }, general::ADDS);
 }
 
 }  // namespace talvoren

@@ -37,9 +37,7 @@ inline constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
 
 // Eight digit bytes (most significant first in memory) to their nibble
 // values, one per byte: the low nibble, plus 9 for letters (bit 6 set).
-inline std::uint64_t digit_values(std::uint64_t digits) {
-    return (digits & kNibbles) + ((digits >> 6) & kOnes) * 9;
-}
+inline std::uint64_t digit_values(std::uint64_t digits) { return (digits & kNibbles) + ((digits >> 6) & kOnes) * 9; }
 
 // Nibble values, nibble j in byte j, to eight digit bytes in memory order.
 inline std::uint64_t digit_bytes(std::uint64_t nibbles) {
@@ -73,9 +71,7 @@ inline std::uint32_t parse_digits_bmi2(std::uint64_t digits) {
     const std::uint64_t x = __builtin_bswap64(digits);
     return static_cast<std::uint32_t>(_pext_u64(x + ((x >> 6) & kOnes) * 9, kNibbles));
 }
-inline std::uint64_t format_digits_bmi2(std::uint32_t value) {
-    return digit_bytes(_pdep_u64(value, kNibbles));
-}
+inline std::uint64_t format_digits_bmi2(std::uint32_t value) { return digit_bytes(_pdep_u64(value, kNibbles)); }
 #endif
 
 // Processors that run gather and scatter in microcode (AMD before Zen 3) take
@@ -170,7 +166,8 @@ public:
         // compiler guessing about an undefined pass-through operand).
         const __m128i spread = _mm_maskz_multishift_epi64_epi8(0xffff, _mm_set1_epi64x(0x0004080c1014181cLL), v);
         const __m128i chars = _mm_maskz_permutexvar_epi8(
-            0xffff, spread, _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'));
+            0xffff, spread,
+            _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'));
         HexWord w;
         _mm_storel_epi64(reinterpret_cast<__m128i*>(w.digits_.data()), chars);
         return w;
@@ -278,27 +275,33 @@ inline constexpr SigmaCounts kSmallSigma1{17, 19, 10, true};
 // ---- Constant tables --------------------------------------------------------
 // The SHA-256 constants, once: the initial hash value (square roots of the
 // first eight primes) and the round constants (cube roots of the first 64).
-inline constexpr std::array<HexWord, 8> kInitialHash{
-    HexWord::literal("6a09e667"), HexWord::literal("bb67ae85"), HexWord::literal("3c6ef372"),
-    HexWord::literal("a54ff53a"), HexWord::literal("510e527f"), HexWord::literal("9b05688c"),
-    HexWord::literal("1f83d9ab"), HexWord::literal("5be0cd19")};
+inline constexpr std::array<HexWord, 8> kInitialHash{HexWord::literal("6a09e667"), HexWord::literal("bb67ae85"),
+                                                     HexWord::literal("3c6ef372"), HexWord::literal("a54ff53a"),
+                                                     HexWord::literal("510e527f"), HexWord::literal("9b05688c"),
+                                                     HexWord::literal("1f83d9ab"), HexWord::literal("5be0cd19")};
 inline constexpr std::array<HexWord, 64> kRoundConstants{
-    HexWord::literal("428a2f98"), HexWord::literal("71374491"), HexWord::literal("b5c0fbcf"), HexWord::literal("e9b5dba5"),
-    HexWord::literal("3956c25b"), HexWord::literal("59f111f1"), HexWord::literal("923f82a4"), HexWord::literal("ab1c5ed5"),
-    HexWord::literal("d807aa98"), HexWord::literal("12835b01"), HexWord::literal("243185be"), HexWord::literal("550c7dc3"),
-    HexWord::literal("72be5d74"), HexWord::literal("80deb1fe"), HexWord::literal("9bdc06a7"), HexWord::literal("c19bf174"),
-    HexWord::literal("e49b69c1"), HexWord::literal("efbe4786"), HexWord::literal("0fc19dc6"), HexWord::literal("240ca1cc"),
-    HexWord::literal("2de92c6f"), HexWord::literal("4a7484aa"), HexWord::literal("5cb0a9dc"), HexWord::literal("76f988da"),
-    HexWord::literal("983e5152"), HexWord::literal("a831c66d"), HexWord::literal("b00327c8"), HexWord::literal("bf597fc7"),
-    HexWord::literal("c6e00bf3"), HexWord::literal("d5a79147"), HexWord::literal("06ca6351"), HexWord::literal("14292967"),
-    HexWord::literal("27b70a85"), HexWord::literal("2e1b2138"), HexWord::literal("4d2c6dfc"), HexWord::literal("53380d13"),
-    HexWord::literal("650a7354"), HexWord::literal("766a0abb"), HexWord::literal("81c2c92e"), HexWord::literal("92722c85"),
-    HexWord::literal("a2bfe8a1"), HexWord::literal("a81a664b"), HexWord::literal("c24b8b70"), HexWord::literal("c76c51a3"),
-    HexWord::literal("d192e819"), HexWord::literal("d6990624"), HexWord::literal("f40e3585"), HexWord::literal("106aa070"),
-    HexWord::literal("19a4c116"), HexWord::literal("1e376c08"), HexWord::literal("2748774c"), HexWord::literal("34b0bcb5"),
-    HexWord::literal("391c0cb3"), HexWord::literal("4ed8aa4a"), HexWord::literal("5b9cca4f"), HexWord::literal("682e6ff3"),
-    HexWord::literal("748f82ee"), HexWord::literal("78a5636f"), HexWord::literal("84c87814"), HexWord::literal("8cc70208"),
-    HexWord::literal("90befffa"), HexWord::literal("a4506ceb"), HexWord::literal("bef9a3f7"), HexWord::literal("c67178f2")};
+    HexWord::literal("428a2f98"), HexWord::literal("71374491"), HexWord::literal("b5c0fbcf"),
+    HexWord::literal("e9b5dba5"), HexWord::literal("3956c25b"), HexWord::literal("59f111f1"),
+    HexWord::literal("923f82a4"), HexWord::literal("ab1c5ed5"), HexWord::literal("d807aa98"),
+    HexWord::literal("12835b01"), HexWord::literal("243185be"), HexWord::literal("550c7dc3"),
+    HexWord::literal("72be5d74"), HexWord::literal("80deb1fe"), HexWord::literal("9bdc06a7"),
+    HexWord::literal("c19bf174"), HexWord::literal("e49b69c1"), HexWord::literal("efbe4786"),
+    HexWord::literal("0fc19dc6"), HexWord::literal("240ca1cc"), HexWord::literal("2de92c6f"),
+    HexWord::literal("4a7484aa"), HexWord::literal("5cb0a9dc"), HexWord::literal("76f988da"),
+    HexWord::literal("983e5152"), HexWord::literal("a831c66d"), HexWord::literal("b00327c8"),
+    HexWord::literal("bf597fc7"), HexWord::literal("c6e00bf3"), HexWord::literal("d5a79147"),
+    HexWord::literal("06ca6351"), HexWord::literal("14292967"), HexWord::literal("27b70a85"),
+    HexWord::literal("2e1b2138"), HexWord::literal("4d2c6dfc"), HexWord::literal("53380d13"),
+    HexWord::literal("650a7354"), HexWord::literal("766a0abb"), HexWord::literal("81c2c92e"),
+    HexWord::literal("92722c85"), HexWord::literal("a2bfe8a1"), HexWord::literal("a81a664b"),
+    HexWord::literal("c24b8b70"), HexWord::literal("c76c51a3"), HexWord::literal("d192e819"),
+    HexWord::literal("d6990624"), HexWord::literal("f40e3585"), HexWord::literal("106aa070"),
+    HexWord::literal("19a4c116"), HexWord::literal("1e376c08"), HexWord::literal("2748774c"),
+    HexWord::literal("34b0bcb5"), HexWord::literal("391c0cb3"), HexWord::literal("4ed8aa4a"),
+    HexWord::literal("5b9cca4f"), HexWord::literal("682e6ff3"), HexWord::literal("748f82ee"),
+    HexWord::literal("78a5636f"), HexWord::literal("84c87814"), HexWord::literal("8cc70208"),
+    HexWord::literal("90befffa"), HexWord::literal("a4506ceb"), HexWord::literal("bef9a3f7"),
+    HexWord::literal("c67178f2")};
 
 // The same constants as text in numbered slots (H0 0-7, K 0-63), for code
 // that works on the string API; every slot is empty until GetHK fills it.

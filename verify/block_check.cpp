@@ -105,11 +105,10 @@ std::string Describe(char c) {
 std::optional<std::uint32_t> ParseNonce(std::string_view text, std::string& error) {
     const auto first = text.find_first_not_of(' ');
     const auto last = text.find_last_not_of(' ');
-    const std::string_view digits = first == std::string_view::npos ? std::string_view{}
-                                                                     : text.substr(first, last - first + 1);
-    const bool all_digits = !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) {
-        return c >= '0' && c <= '9';
-    });
+    const std::string_view digits =
+        first == std::string_view::npos ? std::string_view{} : text.substr(first, last - first + 1);
+    const bool all_digits =
+        !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (!all_digits) {
         error = "the nonce '" + std::string(text) + "' is not a whole number from 0 to 4294967295";
         return std::nullopt;
@@ -169,8 +168,7 @@ BlockCheckResult CheckBlock(std::string_view header, std::optional<std::string_v
     const bool nonce_in_header = header.size() == kHeaderDigitsWithNonce;
     if (nonce_in_header && nonce)
         return Undecodable("a 160-digit header carries its own nonce; give a separate nonce only with 152 digits");
-    if (!nonce_in_header && !nonce)
-        return Undecodable("a 152-digit header needs a nonce from 0 to 4294967295");
+    if (!nonce_in_header && !nonce) return Undecodable("a 152-digit header needs a nonce from 0 to 4294967295");
 
     BlockCheckResult result;
     for (const FieldLayout& f : kLayout) {
@@ -201,9 +199,9 @@ BlockCheckResult CheckBlock(std::string_view header, std::optional<std::string_v
     result.target = *target;
     // Equal-length lowercase hex compares as the numbers do.
     result.valid = result.block_hash <= result.target;
-    result.reason = result.valid ? "valid"
-                                 : "not valid: the block hash " + result.block_hash + " is above the target " +
-                                       result.target;
+    result.reason = result.valid
+                        ? "valid"
+                        : "not valid: the block hash " + result.block_hash + " is above the target " + result.target;
     return result;
 }
 

@@ -27,8 +27,10 @@ void Sigma(const std::string& x, const SigmaCounts& n, std::string& t, std::stri
     std::string r1, r2, r3;
     RightRotate(x, n.first, r1);
     RightRotate(x, n.second, r2);
-    if (n.third_is_shift) RightShift(x, n.third, r3);
-    else RightRotate(x, n.third, r3);
+    if (n.third_is_shift)
+        RightShift(x, n.third, r3);
+    else
+        RightRotate(x, n.third, r3);
     // A word longer than eight digits rotates into parts of eight to ten.
     for (const std::string* other : {&r2, &r3}) {
         if (other->size() != r1.size() && message.empty())
@@ -57,14 +59,21 @@ void CalcOperation(TestFields& fields) {
     case 3: {
         const char* name = op == 2 ? "XOR" : "AND";
         message = UnequalLengths(name, in[0], in[1]);
-        if (op == 2) XORS(in[0], in[1], t);
-        else ANDS(in[0], in[1], t);
+        if (op == 2)
+            XORS(in[0], in[1], t);
+        else
+            ANDS(in[0], in[1], t);
         if (message.empty()) message = UnequalLengths(name, in[2], t);
-        if (op == 2) XORS(in[2], t, r);
-        else ANDS(in[2], t, r);
+        if (op == 2)
+            XORS(in[2], t, r);
+        else
+            ANDS(in[2], t, r);
         break;
     }
-    case 4: ADDS(in[0], in[1], t); ADDS(in[2], t, r); break;
+    case 4:
+        ADDS(in[0], in[1], t);
+        ADDS(in[2], t, r);
+        break;
     case 5: Sigma(in[0], kBigSigma0, t, r, message); break;
     case 6: Sigma(in[0], kBigSigma1, t, r, message); break;
     case 7: Sigma(in[0], kSmallSigma0, t, r, message); break;

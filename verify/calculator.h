@@ -9,8 +9,7 @@ namespace talvoren {
 
 struct TestFields {
     std::array<std::string, 3> Tin{"00000000", "00000000", "00000000"};
-    std::array<std::string, 3> Tinbin{"00000000000000000000000000000000",
-                                      "00000000000000000000000000000000",
+    std::array<std::string, 3> Tinbin{"00000000000000000000000000000000", "00000000000000000000000000000000",
                                       "00000000000000000000000000000000"};
     std::string Tout = "00000000";
     std::string ToutBin = "00000000000000000000000000000000";
@@ -23,8 +22,7 @@ struct TestFields {
 
 // Entries of the operation list, in order; the position selects the operation.
 inline constexpr std::array<const char*, 9> kOperationEntries{
-    "0 RightRotate", "1 RightShift", "2 XOR", "3 AND", "4 ADD",
-    "5 sum0(x)", "6 sum1(x)", "7 sigma0(x)", "8 sigma1(x)"};
+    "0 RightRotate", "1 RightShift", "2 XOR", "3 AND", "4 ADD", "5 sum0(x)", "6 sum1(x)", "7 sigma0(x)", "8 sigma1(x)"};
 
 void CalcOperation(TestFields& fields);
 

@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/message.h"
 #include "app/options.h"
 #include "app/program.h"
+#include "engine/message.h"
 
 namespace talvoren::forms {
 namespace {
@@ -37,9 +37,7 @@ protected:
         program->start();
     }
 
-    QLineEdit* field(const char* name) {
-        return static_cast<QLineEdit*>(program->controlWindow().widget(name));
-    }
+    QLineEdit* field(const char* name) { return static_cast<QLineEdit*>(program->controlWindow().widget(name)); }
 
     // A key press carrying text that no plain key makes.
     static void type(QWidget* w, const QString& text) {
@@ -140,11 +138,11 @@ void expectTabOrder(const FormView& window, const std::vector<const char*>& expe
 }
 
 TEST_F(WidgetTest, TabOrderFollowsTabIndex) {
-    expectTabOrder(program->controlWindow(),
-                   {"Command1", "CommandEnd", "TMsg", "CommandMain", "THash", "TNonce", "TNumber",
-                    "TMin", "TMin1", "TMsg1", "TDtime", "TNonce1", "TMincnt", "TAvgCycle",
-                    "TAvgCnt", "Tio", "Tauto", "Tlimit", "TAverage", "TVolume", "Tcycle",
-                    "TTest", "TContinue", "TLowLimit", "THLimit"});
+    expectTabOrder(
+        program->controlWindow(),
+        {"Command1", "CommandEnd", "TMsg",    "CommandMain", "THash",     "TNonce",    "TNumber", "TMin",  "TMin1",
+         "TMsg1",    "TDtime",     "TNonce1", "TMincnt",     "TAvgCycle", "TAvgCnt",   "Tio",     "Tauto", "Tlimit",
+         "TAverage", "TVolume",    "Tcycle",  "TTest",       "TContinue", "TLowLimit", "THLimit"});
 }
 
 TEST_F(WidgetTest, TestWindowTabOrderStartsAtTheList) {
@@ -252,8 +250,9 @@ TEST_F(WidgetTest, ReportListKeepsTheNewestAndStartsAfreshWhenClosed) {
 // The box must leave the control window's fields (and the other windows)
 // readable, and be on screen.
 TEST_F(WidgetTest, ReportBoxOpensOffTheWindowsOnScreen) {
-    program->host().report("The limit 100000000000000000000 is outside the range -2147483648 to 4294967295; this "
-                           "run uses 4294967295.");
+    program->host().report(
+        "The limit 100000000000000000000 is outside the range -2147483648 to 4294967295; this "
+        "run uses 4294967295.");
     QMessageBox* box = program->host().reportBox();
     const QRect frame = box->frameGeometry();
     EXPECT_FALSE(frame.intersects(program->controlWindow().frameGeometry()));
@@ -266,8 +265,9 @@ TEST_F(WidgetTest, ReportBoxOpensOffTheWindowsOnScreen) {
 TEST_F(WidgetTest, ReportShowsFileNamesAsTheSystemDecodesThem) {
     const QByteArray dir = QFile::encodeName(QStringLiteral("/tmp/d\u00e4t\u00e4-\u03a9"));
     program->host().report(("Cannot write the data file in " + dir + ": Is a directory.").toStdString());
-    EXPECT_EQ(program->host().reportBox()->text().toStdString(),
-              QStringLiteral("Cannot write the data file in /tmp/d\u00e4t\u00e4-\u03a9: Is a directory.").toStdString());
+    EXPECT_EQ(
+        program->host().reportBox()->text().toStdString(),
+        QStringLiteral("Cannot write the data file in /tmp/d\u00e4t\u00e4-\u03a9: Is a directory.").toStdString());
 }
 
 TEST_F(WidgetTest, ResultLinesUseTheirOwnFontAndClip) {
@@ -315,7 +315,8 @@ TEST_F(WidgetTest, ClosedResultWindowComesBackAtTheMovedControlWindowsEdge) {
     QTest::qWait(50);
     emit program->controlWindow().findChild<QShortcut*>()->activated();
     const QRect c = program->controlWindow().frameGeometry();
-    EXPECT_TRUE(eventually([&] { return program->resultWindow().frameGeometry().topLeft() == QPoint(c.left() + c.width(), c.top()); }));
+    EXPECT_TRUE(eventually(
+        [&] { return program->resultWindow().frameGeometry().topLeft() == QPoint(c.left() + c.width(), c.top()); }));
 }
 
 // The end of every record (the hash count and the ratio) shows once the
@@ -359,8 +360,8 @@ TEST_F(WidgetTest, CtrlRBringsBackAMinimisedResultWindow) {
 // "Minimum" must not read "Minimun", nor a list entry "0 RightRo".
 TEST_F(WidgetTest, NoCaptionOrListEntryIsClipped) {
     QTest::mouseClick(program->controlWindow().widget("Command1"), Qt::LeftButton);
-    for (FormView* window : {static_cast<FormView*>(&program->controlWindow()),
-                             static_cast<FormView*>(&program->testWindow())}) {
+    for (FormView* window :
+         {static_cast<FormView*>(&program->controlWindow()), static_cast<FormView*>(&program->testWindow())}) {
         for (const Control& c : window->form().controls()) {
             auto* label = qobject_cast<QLabel*>(window->widget(c.layout().name));
             if (!label) continue;
@@ -441,8 +442,8 @@ struct CommandLineRow {
     const char* fault;
     QStringList arguments;  // after the program name
     int exit_code;
-    const char* says;        // in the output or the error
-    std::string data_file;   // when it runs
+    const char* says;       // in the output or the error
+    std::string data_file;  // when it runs
 };
 
 class CommandLineTest : public ::testing::TestWithParam<CommandLineRow> {};
@@ -451,7 +452,8 @@ TEST_P(CommandLineTest, RunsOrAnswers) {
     const CommandLineRow& row = GetParam();
     const CommandLine line = ReadCommandLine(QStringList{"talvoren"} + row.arguments);
     EXPECT_EQ(line.exit_code, row.exit_code);
-    EXPECT_TRUE((line.output + line.error).contains(QString::fromUtf8(row.says))) << (line.output + line.error).toStdString();
+    EXPECT_TRUE((line.output + line.error).contains(QString::fromUtf8(row.says)))
+        << (line.output + line.error).toStdString();
     ASSERT_EQ(line.options.has_value(), !row.data_file.empty());
     if (line.options) {
         EXPECT_EQ(line.options->data_file, row.data_file);
@@ -460,19 +462,22 @@ TEST_P(CommandLineTest, RunsOrAnswers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, CommandLineTest,
-    ::testing::Values(
-        CommandLineRow{"NoOptionsWritesInTheCurrentDirectory", {}, 0, "", "Talvoren.Data.txt"},
-        CommandLineRow{"DataDirPutsTheFileThere", {"--data-dir", "/tmp"}, 0, "", "/tmp/Talvoren.Data.txt"},
-        CommandLineRow{"DataDirWithEqualsSign", {"--data-dir=/tmp/"}, 0, "", "/tmp/Talvoren.Data.txt"},
-        CommandLineRow{"MissingDirectoryIsRefused", {"--data-dir", "/no/such/dir"}, 2,
-                       "--data-dir /no/such/dir: no such directory", ""},
-        CommandLineRow{"FileIsNoDirectory", {"--data-dir", "/etc/hostname"}, 2, "not a directory", ""},
-        CommandLineRow{"DataDirWithoutValue", {"--data-dir"}, 2, "data-dir", ""},
-        CommandLineRow{"UnknownOption", {"--fast"}, 2, "fast", ""},
-        CommandLineRow{"StrayArgument", {"file.txt"}, 2, "unexpected argument 'file.txt'", ""},
-        CommandLineRow{"HelpListsDataDir", {"--help"}, 0, "--data-dir <DIR>", ""},
-        CommandLineRow{"HelpWinsOverAMistake", {"--fast", "-h"}, 0, "--data-dir <DIR>", ""},
-        CommandLineRow{"Version", {"--version"}, 0, "talvoren " TALVOREN_VERSION "\n", ""}),
+    ::testing::Values(CommandLineRow{"NoOptionsWritesInTheCurrentDirectory", {}, 0, "", "Talvoren.Data.txt"},
+                      CommandLineRow{
+                          "DataDirPutsTheFileThere", {"--data-dir", "/tmp"}, 0, "", "/tmp/Talvoren.Data.txt"},
+                      CommandLineRow{"DataDirWithEqualsSign", {"--data-dir=/tmp/"}, 0, "", "/tmp/Talvoren.Data.txt"},
+                      CommandLineRow{"MissingDirectoryIsRefused",
+                                     {"--data-dir", "/no/such/dir"},
+                                     2,
+                                     "--data-dir /no/such/dir: no such directory",
+                                     ""},
+                      CommandLineRow{"FileIsNoDirectory", {"--data-dir", "/etc/hostname"}, 2, "not a directory", ""},
+                      CommandLineRow{"DataDirWithoutValue", {"--data-dir"}, 2, "data-dir", ""},
+                      CommandLineRow{"UnknownOption", {"--fast"}, 2, "fast", ""},
+                      CommandLineRow{"StrayArgument", {"file.txt"}, 2, "unexpected argument 'file.txt'", ""},
+                      CommandLineRow{"HelpListsDataDir", {"--help"}, 0, "--data-dir <DIR>", ""},
+                      CommandLineRow{"HelpWinsOverAMistake", {"--fast", "-h"}, 0, "--data-dir <DIR>", ""},
+                      CommandLineRow{"Version", {"--version"}, 0, "talvoren " TALVOREN_VERSION "\n", ""}),
     [](const auto& info) { return std::string(info.param.fault); });
 
 }  // namespace

@@ -44,10 +44,12 @@ INSTANTIATE_TEST_SUITE_P(
         RunRow{"AllocationFailureIsNoCrash", {"grow"}, 1, "talvoren-cli: out of memory\n"},
         RunRow{"ExceptionIsNoCrash", {"fail"}, 1, "talvoren-cli: the input went away\n"},
         RunRow{"SubcommandStatusIsKept", {"deny"}, 3, ""},
-        RunRow{"UnknownSubcommandIsNamed", {"frob"}, 2,
+        RunRow{"UnknownSubcommandIsNamed",
+               {"frob"},
+               2,
                "talvoren-cli: unknown subcommand 'frob'; the subcommands are deny, fail, grow (see --help)\n"},
-        RunRow{"NoSubcommandListsThem", {}, 2,
-               "talvoren-cli: a subcommand is required: deny, fail, grow (see --help)\n"}),
+        RunRow{
+            "NoSubcommandListsThem", {}, 2, "talvoren-cli: a subcommand is required: deny, fail, grow (see --help)\n"}),
     [](const auto& info) { return std::string(info.param.fault); });
 
 TEST(CommandLine, AllocationFailureWhileAddingSubcommands) {

@@ -1,7 +1,7 @@
 // The block record's columns and the data file it is appended to.
 
-#include <sched.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -198,14 +198,13 @@ TEST_P(TornRecord, FailedRecordLeavesTheFileAsItWas) {
     EXPECT_EQ(results_.records.size(), 4u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FullDisk, TornRecord,
-    ::testing::Values(TearRow{"NoByteWritten", 0, ENOSPC, false},
-                      TearRow{"StopsInsideTheRecord", 7, ENOSPC, false},
-                      TearRow{"StopsBeforeTheLineEnd", -1, ENOSPC, false},
-                      TearRow{"ShortWriteThenNothing", 40, 0, false},
-                      TearRow{"CutBackImpossibleNextRecordStartsOnANewLine", 40, ENOSPC, true}),
-    [](const auto& info) { return std::string(info.param.fault); });
+INSTANTIATE_TEST_SUITE_P(FullDisk, TornRecord,
+                         ::testing::Values(TearRow{"NoByteWritten", 0, ENOSPC, false},
+                                           TearRow{"StopsInsideTheRecord", 7, ENOSPC, false},
+                                           TearRow{"StopsBeforeTheLineEnd", -1, ENOSPC, false},
+                                           TearRow{"ShortWriteThenNothing", 40, 0, false},
+                                           TearRow{"CutBackImpossibleNextRecordStartsOnANewLine", 40, ENOSPC, true}),
+                         [](const auto& info) { return std::string(info.param.fault); });
 
 struct OddFileRow {
     const char* fault;
@@ -249,31 +248,36 @@ int MakeFifo(const fs::path& path) {
 
 INSTANTIATE_TEST_SUITE_P(
     NotRegular, OddDataFile,
-    ::testing::Values(
-        OddFileRow{"Directory", [](const fs::path& p) { fs::create_directory(p); return -1; }, "Is a directory"},
-        OddFileRow{"FifoWithoutReader", MakeFifo, "Not a regular file"},
-        OddFileRow{"FifoWithReader",
-                   [](const fs::path& p) {
-                       MakeFifo(p);
-                       return ::open(p.c_str(), O_RDONLY | O_NONBLOCK);
-                   },
-                   "Not a regular file"},
-        OddFileRow{"LinkToADevice",
-                   [](const fs::path& p) {
-                       fs::create_symlink("/dev/null", p);
-                       return -1;
-                   },
-                   "Not a regular file"},
-        OddFileRow{"Socket",
-                   [](const fs::path& p) {
-                       const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-                       sockaddr_un address{};
-                       address.sun_family = AF_UNIX;
-                       std::strncpy(address.sun_path, p.c_str(), sizeof address.sun_path - 1);
-                       EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-                       return fd;
-                   },
-                   "Not a regular file"}),
+    ::testing::Values(OddFileRow{"Directory",
+                                 [](const fs::path& p) {
+                                     fs::create_directory(p);
+                                     return -1;
+                                 },
+                                 "Is a directory"},
+                      OddFileRow{"FifoWithoutReader", MakeFifo, "Not a regular file"},
+                      OddFileRow{"FifoWithReader",
+                                 [](const fs::path& p) {
+                                     MakeFifo(p);
+                                     return ::open(p.c_str(), O_RDONLY | O_NONBLOCK);
+                                 },
+                                 "Not a regular file"},
+                      OddFileRow{"LinkToADevice",
+                                 [](const fs::path& p) {
+                                     fs::create_symlink("/dev/null", p);
+                                     return -1;
+                                 },
+                                 "Not a regular file"},
+                      OddFileRow{"Socket",
+                                 [](const fs::path& p) {
+                                     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                                     sockaddr_un address{};
+                                     address.sun_family = AF_UNIX;
+                                     std::strncpy(address.sun_path, p.c_str(), sizeof address.sun_path - 1);
+                                     EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address),
+                                               0);
+                                     return fd;
+                                 },
+                                 "Not a regular file"}),
     [](const auto& info) { return std::string(info.param.fault); });
 
 // The report names the directory with the bytes the system gave for it; the
@@ -340,16 +344,15 @@ TEST_P(HeaderLines, EveryFileAndEveryStretchAfterAGapStartsWithItsHeader) {
     EXPECT_EQ(lines, GetParam().lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Gaps, HeaderLines,
-    ::testing::Values(StretchRow{"OneStretchHasOneHeader", "rrr", "HRRR"},
-                      StretchRow{"CycleCountOneStartsAStretch", "rr1r", "HRRHRR"},
-                      StretchRow{"FirstRecordAfterStopAndANonBlockHash", "rrsr", "HRRHR"},
-                      StretchRow{"FileDeletedDuringTheRun", "rrdr", "HR"},
-                      StretchRow{"FileEmptiedDuringTheRun", "rrer", "HR"},
-                      StretchRow{"RecordAfterAFailedWrite", "rrfr", "HRRHR"},
-                      StretchRow{"BlocksLeftOutWhileIoWasOff", "rror", "HRRHR"}),
-    [](const auto& info) { return std::string(info.param.fault); });
+INSTANTIATE_TEST_SUITE_P(Gaps, HeaderLines,
+                         ::testing::Values(StretchRow{"OneStretchHasOneHeader", "rrr", "HRRR"},
+                                           StretchRow{"CycleCountOneStartsAStretch", "rr1r", "HRRHRR"},
+                                           StretchRow{"FirstRecordAfterStopAndANonBlockHash", "rrsr", "HRRHR"},
+                                           StretchRow{"FileDeletedDuringTheRun", "rrdr", "HR"},
+                                           StretchRow{"FileEmptiedDuringTheRun", "rrer", "HR"},
+                                           StretchRow{"RecordAfterAFailedWrite", "rrfr", "HRRHR"},
+                                           StretchRow{"BlocksLeftOutWhileIoWasOff", "rror", "HRRHR"}),
+                         [](const auto& info) { return std::string(info.param.fault); });
 
 // The same on a real filesystem that runs full: an 8 KiB tmpfs in a mount
 // namespace of a child process (skipped where mounting is not allowed).

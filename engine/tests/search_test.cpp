@@ -78,8 +78,11 @@ protected:
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
         fs::current_path(dir_);
-        control.fields = {{Field::Message, "abc"},     {Field::Limit, "0"},      {Field::LowLimit, "0"},
-                          {Field::Nonce, "keep"}, {Field::BlockNonce, "old"}};
+        control.fields = {{Field::Message, "abc"},
+                          {Field::Limit, "0"},
+                          {Field::LowLimit, "0"},
+                          {Field::Nonce, "keep"},
+                          {Field::BlockNonce, "old"}};
     }
     void TearDown() override {
         fs::current_path(old_dir_);
@@ -88,7 +91,8 @@ protected:
         fs::remove_all(dir_, ec);
     }
     // Stop as the button does: the flag, and the hash counter back to 0.
-    void PressStopAtYield(int n, std::function<void(int)> before = [](int) {}) {
+    void PressStopAtYield(
+        int n, std::function<void(int)> before = [](int) {}) {
         host.on_yield = [this, n, before](int y) {
             before(y);
             if (y == n) {
@@ -113,7 +117,7 @@ TEST_F(Search, FirstCalcWithAutoOffHashesOnceAndIsTheFirstBlock) {
     Run();
     EXPECT_EQ(host.yields, 1);
     EXPECT_EQ(state.Nonce, 0);
-    EXPECT_EQ(Field_(Field::Nonce), "keep");  // no nonce: the field keeps its text
+    EXPECT_EQ(Field_(Field::Nonce), "keep");      // no nonce: the field keeps its text
     EXPECT_EQ(Field_(Field::BlockNonce), "old");  // written only from the second block
     EXPECT_EQ(Field_(Field::PaddedMessage), PaddedHex("abc"));
     EXPECT_EQ(Field_(Field::Hash), ReferenceSha256Hex("abc"));
@@ -161,19 +165,15 @@ TEST_P(NonceTexts, MessageEndsWithTheNonceDigits) {
     EXPECT_EQ(Field_(Field::PaddedMessage), PaddedHex(GetParam().hashed));
 }
 
-INSTANTIATE_TEST_SUITE_P(Nonce, NonceTexts,
-                         ::testing::Values(NonceRow{"Zero", 0, " 0", "abc0"},
-                                           NonceRow{"NegativeKeepsItsSign", -5, "-5", "abc-5"},
-                                           NonceRow{"TypedFraction", 1.5, " 1.5", "abc1.5"},
-                                           NonceRow{"BeyondInt32", 4294967296.0, " 4294967296",
-                                                    "abc4294967296"},
-                                           NonceRow{"LastBelowExponentForm", 999999999999999.0,
-                                                    " 999999999999999", "abc999999999999999"},
-                                           NonceRow{"TenToTheFifteenNotInExponentForm", 1e15,
-                                                    " 1000000000000000", "abc1000000000000000"},
-                                           NonceRow{"LastExactNonce", 9007199254740992.0,
-                                                    " 9007199254740992", "abc9007199254740992"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Nonce, NonceTexts,
+    ::testing::Values(NonceRow{"Zero", 0, " 0", "abc0"}, NonceRow{"NegativeKeepsItsSign", -5, "-5", "abc-5"},
+                      NonceRow{"TypedFraction", 1.5, " 1.5", "abc1.5"},
+                      NonceRow{"BeyondInt32", 4294967296.0, " 4294967296", "abc4294967296"},
+                      NonceRow{"LastBelowExponentForm", 999999999999999.0, " 999999999999999", "abc999999999999999"},
+                      NonceRow{"TenToTheFifteenNotInExponentForm", 1e15, " 1000000000000000", "abc1000000000000000"},
+                      NonceRow{"LastExactNonce", 9007199254740992.0, " 9007199254740992", "abc9007199254740992"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Where 15 significant digits no longer tell nonces apart, every hash still
 // takes a message of its own, and the record shows the same digits.
@@ -187,8 +187,8 @@ TEST_F(Search, LargeNoncesNeverRepeatAMessage) {
     };
     Run();
     const std::vector<std::string> expected{
-        ReferenceSha256Hex("abc999999999999997"), ReferenceSha256Hex("abc999999999999998"),
-        ReferenceSha256Hex("abc999999999999999"), ReferenceSha256Hex("abc1000000000000000"),
+        ReferenceSha256Hex("abc999999999999997"),  ReferenceSha256Hex("abc999999999999998"),
+        ReferenceSha256Hex("abc999999999999999"),  ReferenceSha256Hex("abc1000000000000000"),
         ReferenceSha256Hex("abc1000000000000001"), ReferenceSha256Hex("abc1000000000000002")};
     EXPECT_EQ(hashed, expected);
     EXPECT_EQ(Field_(Field::Nonce), " 1000000000000002");
@@ -246,8 +246,8 @@ TEST_F(Search, StopAtThirdYieldEndsAfterTheHashInProgressAndFileGetsHeaderOnce) 
     Run();
     EXPECT_EQ(Field_(Field::Hashes), " 1");
     EXPECT_EQ(results.records.back(), kRecord3);
-    EXPECT_EQ(ReadFile(DataFilePath()), header1 + kRecord1 + "\r\n" + kRecord2 + "\r\n" +
-                                        "Nonce  2 Limit 0 Msg abc\r\n" + kRecord3 + "\r\n");
+    EXPECT_EQ(ReadFile(DataFilePath()),
+              header1 + kRecord1 + "\r\n" + kRecord2 + "\r\n" + "Nonce  2 Limit 0 Msg abc\r\n" + kRecord3 + "\r\n");
 }
 
 // After Stop the count starts anew; the run's first hash is no block here,
@@ -341,13 +341,12 @@ TEST_P(Elapsed, SecondBlockShowsTrueElapsedSeconds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Clock, Elapsed,
-    ::testing::Values(
-        ElapsedRow{"SameDay", 3600.25, 2024y / 1 / 31, 3601.75, 2024y / 1 / 31, "     1.50"},
-        ElapsedRow{"PastMidnight", 86000, 2024y / 1 / 30, 400, 2024y / 1 / 31, "   800.00"},
-        ElapsedRow{"PastLeapMonthEnd", 86399.5, 2024y / 2 / 29, 0.5, 2024y / 3 / 1, "     1.00"},
-        ElapsedRow{"PastThirtyDayMonthEnd", 86000, 2023y / 4 / 30, 1000, 2023y / 5 / 1, "  1400.00"},
-        ElapsedRow{"PastYearEnd", 86000, 2023y / 12 / 31, 1000, 2024y / 1 / 1, "  1400.00"},
-        ElapsedRow{"TwoDaysLater", 0, 2024y / 1 / 31, 0, 2024y / 2 / 2, "172800.00"}),
+    ::testing::Values(ElapsedRow{"SameDay", 3600.25, 2024y / 1 / 31, 3601.75, 2024y / 1 / 31, "     1.50"},
+                      ElapsedRow{"PastMidnight", 86000, 2024y / 1 / 30, 400, 2024y / 1 / 31, "   800.00"},
+                      ElapsedRow{"PastLeapMonthEnd", 86399.5, 2024y / 2 / 29, 0.5, 2024y / 3 / 1, "     1.00"},
+                      ElapsedRow{"PastThirtyDayMonthEnd", 86000, 2023y / 4 / 30, 1000, 2023y / 5 / 1, "  1400.00"},
+                      ElapsedRow{"PastYearEnd", 86000, 2023y / 12 / 31, 1000, 2024y / 1 / 1, "  1400.00"},
+                      ElapsedRow{"TwoDaysLater", 0, 2024y / 1 / 31, 0, 2024y / 2 / 2, "172800.00"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RangeRow {
@@ -538,43 +537,42 @@ TEST_P(BatchedSearch, SameWritesRecordsAndFileAsOneHashAtATime) {
 
 INSTANTIATE_TEST_SUITE_P(
     Search, BatchedSearch,
-    ::testing::Values(
-        BatchRow{"PlainRunWithALimit", "abc", -1, "300000000", 150, nullptr},
-        // During a run a typed message takes effect without a reset.
-        BatchRow{"MessageTypedMidBatch", "abc", -1, "0", 60,
-                 [](int y, RunState&, FakeControl& c) {
-                     if (y == 13) c.fields[Field::Message] = "xyz";
-                 }},
-        BatchRow{"MessageChangedWithAReset", "abc", -1, "0", 60,
-                 [](int y, RunState& s, FakeControl& c) {
-                     if (y == 13) {
-                         c.fields[Field::Message] = "xyz";
-                         Reset(s);
-                     }
-                 }},
-        BatchRow{"NonceClickedBackIntoTheBatch", "abc", 0, "0", 40,
-                 [](int y, RunState& s, FakeControl&) {
-                     if (y == 21) s.Nonce -= 3;
-                 }},
-        BatchRow{"NonceTypedMidBatch", "abc", 5, "0", 60,
-                 [](int y, RunState& s, FakeControl&) {
-                     if (y == 21) {
-                         Reset(s);
-                         s.Nonce = 1000;
-                     }
-                 }},
-        BatchRow{"LimitEditResetsMidBatch", "abc", 0, "200000000", 60,
-                 [](int y, RunState& s, FakeControl& c) {
-                     if (y == 35) {
-                         c.fields[Field::Limit] = "900000000";
-                         Reset(s);
-                     }
-                 }},
-        BatchRow{"StopMidBatchThenCalcAgain", "abc", 0, "0", 11, nullptr},
-        // 53 characters and a nonce going from two digits to three: the lanes
-        // of one batch need one and two blocks.
-        BatchRow{"BlockCountChangesWithinABatch", std::string(53, 'q'), 95, "0", 12, nullptr},
-        BatchRow{"BatchEndsAtTheLastExactNonce", "abc", kLastExactNonce - 5, "0", 30, nullptr}),
+    ::testing::Values(BatchRow{"PlainRunWithALimit", "abc", -1, "300000000", 150, nullptr},
+                      // During a run a typed message takes effect without a reset.
+                      BatchRow{"MessageTypedMidBatch", "abc", -1, "0", 60,
+                               [](int y, RunState&, FakeControl& c) {
+                                   if (y == 13) c.fields[Field::Message] = "xyz";
+                               }},
+                      BatchRow{"MessageChangedWithAReset", "abc", -1, "0", 60,
+                               [](int y, RunState& s, FakeControl& c) {
+                                   if (y == 13) {
+                                       c.fields[Field::Message] = "xyz";
+                                       Reset(s);
+                                   }
+                               }},
+                      BatchRow{"NonceClickedBackIntoTheBatch", "abc", 0, "0", 40,
+                               [](int y, RunState& s, FakeControl&) {
+                                   if (y == 21) s.Nonce -= 3;
+                               }},
+                      BatchRow{"NonceTypedMidBatch", "abc", 5, "0", 60,
+                               [](int y, RunState& s, FakeControl&) {
+                                   if (y == 21) {
+                                       Reset(s);
+                                       s.Nonce = 1000;
+                                   }
+                               }},
+                      BatchRow{"LimitEditResetsMidBatch", "abc", 0, "200000000", 60,
+                               [](int y, RunState& s, FakeControl& c) {
+                                   if (y == 35) {
+                                       c.fields[Field::Limit] = "900000000";
+                                       Reset(s);
+                                   }
+                               }},
+                      BatchRow{"StopMidBatchThenCalcAgain", "abc", 0, "0", 11, nullptr},
+                      // 53 characters and a nonce going from two digits to three: the lanes
+                      // of one batch need one and two blocks.
+                      BatchRow{"BlockCountChangesWithinABatch", std::string(53, 'q'), 95, "0", 12, nullptr},
+                      BatchRow{"BatchEndsAtTheLastExactNonce", "abc", kLastExactNonce - 5, "0", 30, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Search, LongMessageNeedsMoreThanThreeBlocks) {
@@ -616,22 +614,22 @@ TEST_P(RecordColumns, NothingWrittenIsLost) {
 
 INSTANTIATE_TEST_SUITE_P(
     Record, RecordColumns,
-    ::testing::Values(
-        RecordRow{"LineOfExactlyTheValueStartIsNotPadded", 1, 1234, 3128432319,
-                  " 1  1234  3128432319 ba7816bf       0       0   0.0000     0.0000      3128432319"
-                  "  3128432319          1236  .72839491"},
-        RecordRow{"NonceTooLongForTheHashColumnKeepsBlockNumberAndNonce", 1, 924591752, 3128432319,
-                  " 1  924591752  3128432319 ba7816bf      0       0   0.0000     0.0000  3128432319"
-                  "  3128432319      924591754  .72839491"},
-        RecordRow{"OverlongNonceTextStaysApartFromTheHashWord", 1, 12345, 3128432319,
-                  " 1  12345  3128432319 ba7816bf      0       0   0.0000     0.0000      3128432319"
-                  "  3128432319         12347  .72839491"},
-        RecordRow{"WideVolumesKeepTheFrontOfTheRecord", 1, 5, 1e16,
-                  " 1  5    3128432319  ba7816bf       0       0   0.0000     0.0000    10000000000000000"
-                  "10000000000000000        7  .72839491"},
-        RecordRow{"SixteenDigitNonceKeepsEveryDigit", 1, 1234567890123456, 3128432319,
-                  " 1  1234567890123456  3128432319 ba7816bf      0       0   0.0000     0.0000   3128432319"
-                  "  3128432319 1234567890123458  .72839491"}),
+    ::testing::Values(RecordRow{"LineOfExactlyTheValueStartIsNotPadded", 1, 1234, 3128432319,
+                                " 1  1234  3128432319 ba7816bf       0       0   0.0000     0.0000      3128432319"
+                                "  3128432319          1236  .72839491"},
+                      RecordRow{"NonceTooLongForTheHashColumnKeepsBlockNumberAndNonce", 1, 924591752, 3128432319,
+                                " 1  924591752  3128432319 ba7816bf      0       0   0.0000     0.0000  3128432319"
+                                "  3128432319      924591754  .72839491"},
+                      RecordRow{"OverlongNonceTextStaysApartFromTheHashWord", 1, 12345, 3128432319,
+                                " 1  12345  3128432319 ba7816bf      0       0   0.0000     0.0000      3128432319"
+                                "  3128432319         12347  .72839491"},
+                      RecordRow{"WideVolumesKeepTheFrontOfTheRecord", 1, 5, 1e16,
+                                " 1  5    3128432319  ba7816bf       0       0   0.0000     0.0000    10000000000000000"
+                                "10000000000000000        7  .72839491"},
+                      RecordRow{
+                          "SixteenDigitNonceKeepsEveryDigit", 1, 1234567890123456, 3128432319,
+                          " 1  1234567890123456  3128432319 ba7816bf      0       0   0.0000     0.0000   3128432319"
+                          "  3128432319 1234567890123458  .72839491"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -24,16 +24,15 @@ TEST_P(TimeStamps, SecondsSinceEpoch) {
     EXPECT_EQ(result, s.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Calendar, TimeStamps,
-    ::testing::Values(Stamp{"Epoch", 1, 1, 1970, 0, 0, 0, 0},
-                      Stamp{"ReferenceHeaderTime", 27, 12, 2013, 23, 11, 54, 1388185914},
-                      Stamp{"LeapDay", 29, 2, 2012, 0, 0, 0, 1330473600},
-                      Stamp{"MarchAfterLeapFebruary", 1, 3, 2012, 0, 0, 0, 1330560000},
-                      Stamp{"MarchOfCommonYear", 1, 3, 2013, 0, 0, 0, 1362096000},
-                      Stamp{"LeapYearCountedOnlyAfterItEnds", 1, 1, 1973, 0, 0, 0, 94694400},
-                      Stamp{"BeyondInt32", 1, 1, 2040, 0, 0, 0, 2208988800}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Calendar, TimeStamps,
+                         ::testing::Values(Stamp{"Epoch", 1, 1, 1970, 0, 0, 0, 0},
+                                           Stamp{"ReferenceHeaderTime", 27, 12, 2013, 23, 11, 54, 1388185914},
+                                           Stamp{"LeapDay", 29, 2, 2012, 0, 0, 0, 1330473600},
+                                           Stamp{"MarchAfterLeapFebruary", 1, 3, 2012, 0, 0, 0, 1330560000},
+                                           Stamp{"MarchOfCommonYear", 1, 3, 2013, 0, 0, 0, 1362096000},
+                                           Stamp{"LeapYearCountedOnlyAfterItEnds", 1, 1, 1973, 0, 0, 0, 94694400},
+                                           Stamp{"BeyondInt32", 1, 1, 2040, 0, 0, 0, 2208988800}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TimeStamp, LeapYearDoesNotLeakIntoTheNextCall) {
     RunState state;

@@ -15,60 +15,79 @@ namespace {
 using K = ControlKind;
 
 constexpr std::array<ControlEntry<ControlId>, kControlCount> kControls{{
-    {ControlId::CalcButton, {"CommandMain", K::Button, "Calc", 240, 240, 855, 375, 4, "Start a run: one hash, or until Stop with Auto on"}},
-    {ControlId::EndButton, {"CommandEnd", K::Button, "End", 1320, 240, 615, 375, 1, "End the program; during a run: stop the run"}},
+    {ControlId::CalcButton,
+     {"CommandMain", K::Button, "Calc", 240, 240, 855, 375, 4, "Start a run: one hash, or until Stop with Auto on"}},
+    {ControlId::EndButton,
+     {"CommandEnd", K::Button, "End", 1320, 240, 615, 375, 1, "End the program; during a run: stop the run"}},
     {ControlId::AutoLabel, {"Lauto", K::Label, "Auto", 2160, 240, 375, 255, 28}},
-    {ControlId::AutoSwitch, {"Tauto", K::TextField, "No", 2640, 240, 495, 375, 27, "Auto mode: click to switch; Yes hashes until Stop"}},
+    {ControlId::AutoSwitch,
+     {"Tauto", K::TextField, "No", 2640, 240, 495, 375, 27, "Auto mode: click to switch; Yes hashes until Stop"}},
     {ControlId::BlockNumberLabel, {"LMincnt", K::Label, "block #", 3360, 240, 615, 255, 19}},
-    {ControlId::BlockNumber, {"TMincnt", K::TextField, "", 4080, 240, 615, 375, 18, "Blocks found since the last reset"}},
-    {ControlId::TestButton, {"Command1", K::Button, "Test", 5520, 360, 855, 375, 0, "Open the test window for single word operations"}},
+    {ControlId::BlockNumber,
+     {"TMincnt", K::TextField, "", 4080, 240, 615, 375, 18, "Blocks found since the last reset"}},
+    {ControlId::TestButton,
+     {"Command1", K::Button, "Test", 5520, 360, 855, 375, 0, "Open the test window for single word operations"}},
     {ControlId::MessageLabel, {"LMsg", K::Label, "Msg", 120, 840, 495, 375, 3}},
-    {ControlId::Message, {"TMsg", K::TextField, "I am Orvantis", 720, 840, 2055, 375, 2,
-     "The message; each hash appends the nonce's digits to it"}},
+    {ControlId::Message,
+     {"TMsg", K::TextField, "I am Orvantis", 720, 840, 2055, 375, 2,
+      "The message; each hash appends the nonce's digits to it"}},
     {ControlId::NonceLabel, {"LNonce", K::Label, "Nonce", 3000, 840, 495, 255, 11}},
-    {ControlId::Nonce, {"TNonce", K::TextField, " ", 3600, 840, 1095, 375, 7,
-     "Start nonce (empty: the message alone); during a run the nonce being hashed"}},
-    {ControlId::PaddedMessage, {"TMsg1", K::TextField, "", 120, 1440, 12255, 375, 14, "The padded message in hexadecimal", true}},
+    {ControlId::Nonce,
+     {"TNonce", K::TextField, " ", 3600, 840, 1095, 375, 7,
+      "Start nonce (empty: the message alone); during a run the nonce being hashed"}},
+    {ControlId::PaddedMessage,
+     {"TMsg1", K::TextField, "", 120, 1440, 12255, 375, 14, "The padded message in hexadecimal", true}},
     {ControlId::DigestLabel, {"LHash", K::Label, "Hash", 120, 1920, 615, 375, 6}},
-    {ControlId::Digest, {"THash", K::TextField, "", 960, 1920, 6375, 375, 5, "Digest of the latest hash, 64 hex digits", true}},
+    {ControlId::Digest,
+     {"THash", K::TextField, "", 960, 1920, 6375, 375, 5, "Digest of the latest hash, 64 hex digits", true}},
     {ControlId::FirstWordLabel, {"LNumber", K::Label, "Number", 120, 2400, 615, 255, 9}},
-    {ControlId::FirstWordNumber, {"TNumber", K::TextField, "", 960, 2400, 1215, 375, 8, "The first digest word as a number"}},
+    {ControlId::FirstWordNumber,
+     {"TNumber", K::TextField, "", 960, 2400, 1215, 375, 8, "The first digest word as a number"}},
     {ControlId::HashesLabel, {"Lcycle", K::Label, "Cycle", 2400, 2400, 495, 255, 35}},
     {ControlId::Hashes, {"Tcycle", K::TextField, "", 3480, 2400, 1215, 375, 34, "Hashes since the last reset or Stop"}},
     {ControlId::IoLabel, {"Lio", K::Label, "IO", 5520, 2400, 375, 255, 26}},
-    {ControlId::IoSwitch, {"Tio", K::TextField, "No", 6480, 2400, 495, 375, 25,
-     "Click to switch; Yes appends every block record to Talvoren.Data.txt"}},
+    {ControlId::IoSwitch,
+     {"Tio", K::TextField, "No", 6480, 2400, 495, 375, 25,
+      "Click to switch; Yes appends every block record to Talvoren.Data.txt"}},
     {ControlId::MinimumLabel, {"LMinimum", K::Label, "Minimum", 120, 2880, 615, 255, 13}},
-    {ControlId::MinimumNumber, {"TMin", K::TextField, "", 960, 2880, 1215, 375, 10, "First digest word of the latest block"}},
+    {ControlId::MinimumNumber,
+     {"TMin", K::TextField, "", 960, 2880, 1215, 375, 10, "First digest word of the latest block"}},
     {ControlId::MinimumWordLabel, {"LMin1", K::Label, "Hexadecimal", 2400, 2880, 975, 255, 43}},
-    {ControlId::MinimumWord, {"TMin1", K::TextField, "", 3480, 2880, 1215, 375, 12, "The same value as a hex word", true}},
+    {ControlId::MinimumWord,
+     {"TMin1", K::TextField, "", 3480, 2880, 1215, 375, 12, "The same value as a hex word", true}},
     {ControlId::TestCaseLabel, {"LTest", K::Label, "Msg Test", 5520, 3000, 855, 255, 37}},
-    {ControlId::TestCase, {"TTest", K::TextField, "1", 6480, 3000, 495, 375, 36, "Test case 1 to 5: loads its message and nonce"}},
+    {ControlId::TestCase,
+     {"TTest", K::TextField, "1", 6480, 3000, 495, 375, 36, "Test case 1 to 5: loads its message and nonce"}},
     {ControlId::BlockNonceLabel, {"LNonce1", K::Label, "Nonce", 120, 3360, 495, 255, 17}},
     {ControlId::BlockNonce, {"TNonce1", K::TextField, " ", 960, 3360, 1215, 375, 16, "Nonce of the latest block"}},
     {ControlId::DeltaTimeLabel, {"LDtime", K::Label, "Delta time", 2400, 3360, 975, 255, 24}},
-    {ControlId::DeltaTime, {"TDtime", K::TextField, "", 3480, 3360, 1215, 375, 15, "Seconds between the first and the latest block"}},
+    {ControlId::DeltaTime,
+     {"TDtime", K::TextField, "", 3480, 3360, 1215, 375, 15, "Seconds between the first and the latest block"}},
     {ControlId::ContinueLabel, {"LContinue", K::Label, "Continue", 5520, 3600, 735, 375, 39}},
-    {ControlId::ContinueSwitch, {"TContinue", K::TextField, "No", 6480, 3600, 495, 375, 38,
-     "Click to switch; Yes moves on to the next message when a run ends without Stop"}},
+    {ControlId::ContinueSwitch,
+     {"TContinue", K::TextField, "No", 6480, 3600, 495, 375, 38,
+      "Click to switch; Yes moves on to the next message when a run ends without Stop"}},
     {ControlId::SecondsPerHashLabel, {"LAvgNonce", K::Label, "Avg/Cycle", 120, 3840, 855, 255, 21}},
     {ControlId::SecondsPerHash, {"TAvgCycle", K::TextField, " ", 960, 3840, 1215, 375, 20, "Seconds per hash"}},
     {ControlId::SecondsPerBlockLabel, {"LAvgCnt", K::Label, "Avg/block", 2400, 3840, 1095, 255, 23}},
     {ControlId::SecondsPerBlock, {"TAvgCnt", K::TextField, " ", 3480, 3840, 1215, 375, 22, "Seconds per block"}},
     {ControlId::VolumeLabel, {"LVolume", K::Label, "Volume", 120, 4320, 735, 255, 33}},
-    {ControlId::Volume, {"TVolume", K::TextField, " ", 960, 4320, 1215, 375, 31, "Hashes times first word at the latest block"}},
+    {ControlId::Volume,
+     {"TVolume", K::TextField, " ", 960, 4320, 1215, 375, 31, "Hashes times first word at the latest block"}},
     {ControlId::AverageVolumeLabel, {"LAverage", K::Label, "Average ", 2400, 4320, 855, 255, 32}},
-    {ControlId::AverageVolume, {"TAverage", K::TextField, " ", 3480, 4320, 1215, 375, 30, "Average volume of the blocks"}},
+    {ControlId::AverageVolume,
+     {"TAverage", K::TextField, " ", 3480, 4320, 1215, 375, 30, "Average volume of the blocks"}},
     {ControlId::LimitLabel, {"LLowLimit", K::Label, "Low Limit", 120, 5040, 735, 255, 41}},
-    {ControlId::LimitHex, {"THLimit", K::TextField, "0", 960, 5040, 1215, 375, 42,
-     "Limit as a hex word: white 8 digits, yellow 7 or 9, red otherwise", true}},
-    {ControlId::Limit, {"Tlimit", K::TextField, "0", 2280, 5040, 1095, 375, 29,
-     "Limit as a decimal number; taken up by the next Calc"}},
-    {ControlId::LowLimit, {"TLowLimit", K::TextField, "0", 3480, 5040, 1215, 375, 40, "The limit as a fraction of ffffffff"}},
+    {ControlId::LimitHex,
+     {"THLimit", K::TextField, "0", 960, 5040, 1215, 375, 42,
+      "Limit as a hex word: white 8 digits, yellow 7 or 9, red otherwise", true}},
+    {ControlId::Limit,
+     {"Tlimit", K::TextField, "0", 2280, 5040, 1095, 375, 29, "Limit as a decimal number; taken up by the next Calc"}},
+    {ControlId::LowLimit,
+     {"TLowLimit", K::TextField, "0", 3480, 5040, 1215, 375, 40, "The limit as a fraction of ffffffff"}},
 }};
 static_assert(InIdOrder(kControls), "the control table must follow the order of ControlId");
 constexpr auto kLayouts = LayoutsOf(kControls);
-
 
 constexpr const char* kFractionMask = "##.#########";
 
@@ -110,11 +129,7 @@ void NextMesg(std::string& message) {
 }
 
 ControlForm::ControlForm(RunState& state, Host& host, Shell& shell)
-    : FormOf("Control Form", 8775, 5520, kLayouts),
-      state_(state),
-      host_(host),
-      shell_(shell),
-      result_(geometry()) {
+    : FormOf("Control Form", 8775, 5520, kLayouts), state_(state), host_(host), shell_(shell), result_(geometry()) {
     (*this)[ControlId::LimitHex].setBackground(kWhite);
 
     (*this)[ControlId::CalcButton].on_click = [this] { CommandMain_Click(); };
@@ -271,7 +286,7 @@ void ControlForm::Command1_Click() { showWindow(FormId::Test); }
 
 void ControlForm::showWindow(FormId id) {
     Form& form = id == FormId::Result ? static_cast<Form&>(result_)
-               : id == FormId::Test   ? static_cast<Form&>(test_)
+                 : id == FormId::Test ? static_cast<Form&>(test_)
                                       : static_cast<Form&>(*this);
     if (id == FormId::Result) result_.ensureLoaded();
     // Also when visible: the shell brings a covered or minimised window back.

@@ -18,7 +18,7 @@ struct ControlLayout {
     ControlKind kind;
     const char* text;  // initial caption or text
     int left, top, width, height;
-    int tab_index;     // -1: takes no focus
+    int tab_index;  // -1: takes no focus
     const char* tooltip = "";
     bool fixed_font = false;  // hex words and digests line up in a fixed-width font
 };

@@ -50,8 +50,8 @@ constexpr std::array<ControlLayout, N> LayoutsOf(const std::array<ControlEntry<I
 
 class Form {
 public:
-    Form(std::string caption, int client_width, int client_height,
-         std::span<const ControlLayout> layouts) : caption_(std::move(caption)) {
+    Form(std::string caption, int client_width, int client_height, std::span<const ControlLayout> layouts)
+        : caption_(std::move(caption)) {
         geometry_.client_width = client_width;
         geometry_.client_height = client_height;
         for (const ControlLayout& layout : layouts) controls_.emplace_back(layout, &changes_);
@@ -67,9 +67,7 @@ public:
         if (Control* c = find(name)) return *c;
         throw std::out_of_range("no control named " + std::string(name));
     }
-    const Control& operator[](std::string_view name) const {
-        return const_cast<Form&>(*this)[name];
-    }
+    const Control& operator[](std::string_view name) const { return const_cast<Form&>(*this)[name]; }
     Control* find(std::string_view name) {
         for (Control& c : controls_)
             if (name == c.layout().name) return &c;

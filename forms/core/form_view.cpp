@@ -77,9 +77,7 @@ FormView::FormView(Form& form, QWidget* parent) : QWidget(parent, Qt::Window), f
             w = e;
             break;
         }
-        case ControlKind::DropDown:
-            w = new QComboBox(this);
-            break;
+        case ControlKind::DropDown: w = new QComboBox(this); break;
         }
         w->setObjectName(QString::fromLatin1(layout.name));
         w->setGeometry(px(layout.left), px(layout.top), px(layout.width), px(layout.height));
@@ -233,8 +231,8 @@ void FormView::typedShortened(Item& item, const QString& text) {
         refuse(e, before);
         return;
     }
-    const TextSpan span = MapShownEdit(item.shown_text, static_cast<std::size_t>(start),
-                                       static_cast<std::size_t>(old_size - end));
+    const TextSpan span =
+        MapShownEdit(item.shown_text, static_cast<std::size_t>(start), static_cast<std::size_t>(old_size - end));
     std::string whole = item.control->text();
     const QByteArray bytes = inserted.toLatin1();
     whole.replace(span.from, span.to - span.from, bytes.constData(), static_cast<std::size_t>(bytes.size()));

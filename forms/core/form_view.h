@@ -58,8 +58,8 @@ private:
         Control* control = nullptr;
         QWidget* widget = nullptr;
         std::uint64_t shown = ~std::uint64_t{0};
-        int room = 0;        // a label's or list's free space up to the next control, in pixels
-        int view_width = 0;  // see setViewWidth
+        int room = 0;          // a label's or list's free space up to the next control, in pixels
+        int view_width = 0;    // see setViewWidth
         ShownText shown_text;  // how a field shows its model text
         QString shown_string;  // the text a shortened field was given
     };

@@ -17,7 +17,8 @@ double QtHost::secondsSinceMidnight() { return QTime::currentTime().msecsSinceSt
 
 std::chrono::sys_days QtHost::today() {
     const QDate d = QDate::currentDate();
-    return std::chrono::year_month_day{std::chrono::year(d.year()), std::chrono::month(static_cast<unsigned>(d.month())),
+    return std::chrono::year_month_day{std::chrono::year(d.year()),
+                                       std::chrono::month(static_cast<unsigned>(d.month())),
                                        std::chrono::day(static_cast<unsigned>(d.day()))};
 }
 
@@ -69,7 +70,8 @@ void QtHost::report(std::string_view message) {
     if (const QScreen* screen = box_->screen()) {
         const QRect free = screen->availableGeometry();
         const QRect frame = box_->frameGeometry();
-        if (frame.bottom() > free.bottom()) box_->move(frame.left(), std::max(free.top(), free.bottom() + 1 - frame.height()));
+        if (frame.bottom() > free.bottom())
+            box_->move(frame.left(), std::max(free.top(), free.bottom() + 1 - frame.height()));
     }
 }
 

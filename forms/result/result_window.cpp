@@ -47,7 +47,8 @@ void ResultWindow::resizeEvent(QResizeEvent* event) {
 bool ResultWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonDblClick && on_line_double_clicked) {
         for (int i = 0; i < kResultLines; ++i)
-            if (watched == widget(form().controls()[static_cast<std::size_t>(i)].layout().name)) on_line_double_clicked(i);
+            if (watched == widget(form().controls()[static_cast<std::size_t>(i)].layout().name))
+                on_line_double_clicked(i);
     }
     return FormView::eventFilter(watched, event);
 }

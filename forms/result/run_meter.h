@@ -74,7 +74,8 @@ public:
     std::string text() const {
         if (!started_) return "No run yet: the hash rate shows here during a run.";
         const std::string count = GroupedDigits(hashes()) + (hashes() == 1 ? " hash" : " hashes");
-        if (running_) return "Running: " + RateText(liveRate()) + " hashes/s, " + count + " in " + SecondsText(seconds());
+        if (running_)
+            return "Running: " + RateText(liveRate()) + " hashes/s, " + count + " in " + SecondsText(seconds());
         std::string text = "Last run: " + count + " in " + SecondsText(seconds());
         if (hashes() > 1 && seconds() > 0) text += ", " + RateText(averageRate()) + " hashes/s on average";
         return text;

@@ -29,10 +29,10 @@
 namespace talvoren::forms {
 namespace {
 
-const QColor kNewWord(20, 70, 170);     // computed in this round
-const QColor kSameWord(140, 140, 140);  // unchanged by it
-const QColor kDiffers(190, 30, 30);     // differs from the other hash
-const QColor kCurrent(255, 236, 160);   // the schedule word of this round
+const QColor kNewWord(20, 70, 170);      // computed in this round
+const QColor kSameWord(140, 140, 140);   // unchanged by it
+const QColor kDiffers(190, 30, 30);      // differs from the other hash
+const QColor kCurrent(255, 236, 160);    // the schedule word of this round
 constexpr std::size_t kPaddedLines = 4;  // a block's 16 words, four to a line
 constexpr int kHeaderFields = 6;
 
@@ -315,8 +315,9 @@ QWidget* RoundsWindow::buildRoundsTab() {
     padded_->setReadOnly(true);
     padded_->setFont(fixed);
     padded_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    padded_->setToolTip(tr("The padded message as hex, 16 words to a 512-bit block, W(0) to W(15) of the block's "
-                           "schedule; the block shown is marked"));
+    padded_->setToolTip(
+        tr("The padded message as hex, 16 words to a 512-bit block, W(0) to W(15) of the block's "
+           "schedule; the block shown is marked"));
     // One block in view; the view follows the block shown.
     padded_->setFixedHeight(QFontMetrics(fixed).lineSpacing() * static_cast<int>(kPaddedLines) + 12);
 
@@ -735,7 +736,8 @@ void RoundsWindow::refresh() {
     mark.format.setBackground(kCurrent);
     mark.format.setProperty(QTextFormat::FullWidthSelection, true);
     for (std::size_t line = 0; line < kPaddedLines; ++line) {
-        mark.cursor = QTextCursor(padded_->document()->findBlockByNumber(static_cast<int>(kPaddedLines * m.block() + line)));
+        mark.cursor =
+            QTextCursor(padded_->document()->findBlockByNumber(static_cast<int>(kPaddedLines * m.block() + line)));
         marks << mark;
     }
     padded_->setExtraSelections(marks);

@@ -59,7 +59,8 @@ TEST_F(ControlFormTest, StartUpFieldsSwitchesAndLimit) {
     EXPECT_EQ(text(ControlId::Limit), " 0");
     EXPECT_EQ(text(ControlId::LowLimit), " 0.000000000");
     EXPECT_EQ(form[ControlId::LimitHex].background(), kWhite);
-    for (ControlId toggle : {ControlId::AutoSwitch, ControlId::IoSwitch, ControlId::ContinueSwitch}) EXPECT_EQ(text(toggle), "No") << form[toggle].layout().name;
+    for (ControlId toggle : {ControlId::AutoSwitch, ControlId::IoSwitch, ControlId::ContinueSwitch})
+        EXPECT_EQ(text(toggle), "No") << form[toggle].layout().name;
     EXPECT_EQ(text(ControlId::EndButton), "End");
     EXPECT_EQ(state.Nonce, -1);
     EXPECT_EQ(state.NonceText, "");
@@ -172,14 +173,13 @@ TEST_P(HexLimitTest, CleansColoursAndWritesDecimalAndFraction) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, HexLimitTest,
-    ::testing::Values(
-        LimitRow{"SevenDigitsYellow", "0010000", "0010000", kYellow, " 65536", " 0.000015258"},
-        LimitRow{"EightDigitsWhite", "00100000", "00100000", kWhite, " 1048576", "  .000244140"},
-        LimitRow{"NineDigitsYellow", "001000000", "001000000", kYellow, " 16777216", "  .003906250"},
-        LimitRow{"NonHexBecomesZero", "00z10000", "00010000", kWhite, " 65536", " 0.000015258"},
-        LimitRow{"EmptyIsRed", "", "", kRed, " 0", " 0.000000000"},
-        LimitRow{"ShortIsRed", "12", "12", kRed, " 18", " 0.000000004"},
-        LimitRow{"FullWordIsOne", "ffffffff", "ffffffff", kWhite, " 4294967295", " 1.000000000"}),
+    ::testing::Values(LimitRow{"SevenDigitsYellow", "0010000", "0010000", kYellow, " 65536", " 0.000015258"},
+                      LimitRow{"EightDigitsWhite", "00100000", "00100000", kWhite, " 1048576", "  .000244140"},
+                      LimitRow{"NineDigitsYellow", "001000000", "001000000", kYellow, " 16777216", "  .003906250"},
+                      LimitRow{"NonHexBecomesZero", "00z10000", "00010000", kWhite, " 65536", " 0.000015258"},
+                      LimitRow{"EmptyIsRed", "", "", kRed, " 0", " 0.000000000"},
+                      LimitRow{"ShortIsRed", "12", "12", kRed, " 18", " 0.000000004"},
+                      LimitRow{"FullWordIsOne", "ffffffff", "ffffffff", kWhite, " 4294967295", " 1.000000000"}),
     [](const auto& info) { return std::string(info.param.fault); });
 
 TEST_F(ControlFormTest, HugeHexLimitStaysDefined) {
@@ -315,7 +315,7 @@ TEST_P(ToggleTest, ClickFlipsTextAndFlag) {
     form[row.field].click();
     EXPECT_EQ(text(row.field), row.after);
     const double flag = row.field == ControlId::AutoSwitch ? state.AutoFlag
-                      : row.field == ControlId::IoSwitch   ? state.IoFlag
+                        : row.field == ControlId::IoSwitch ? state.IoFlag
                                                            : state.ContinueFlag;
     EXPECT_EQ(flag, row.flag);
     EXPECT_EQ(state.CycleCount == 0, row.resets);
@@ -334,9 +334,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.fault); });
 
 TEST_F(ControlFormTest, OutputFieldsHaveNoHandlers) {
-    for (ControlId name : {ControlId::PaddedMessage, ControlId::Digest, ControlId::FirstWordNumber, ControlId::Hashes,
-                           ControlId::MinimumNumber, ControlId::MinimumWord, ControlId::LowLimit,
-                           ControlId::BlockNonce}) {
+    for (ControlId name :
+         {ControlId::PaddedMessage, ControlId::Digest, ControlId::FirstWordNumber, ControlId::Hashes,
+          ControlId::MinimumNumber, ControlId::MinimumWord, ControlId::LowLimit, ControlId::BlockNonce}) {
         dirty();
         type(name, "typed");
         form[name].click();
@@ -360,15 +360,11 @@ TEST_P(NextMesgTest, Odometer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, NextMesgTest,
-    ::testing::Values(NextRow{"LastLetterSteps", "abc", "abd"},
-                      NextRow{"ZWrapsAndCarries", "abz", "acA"},
-                      NextRow{"AllWrapToCapitalA", "zz", "AA"},
-                      NextRow{"DigitStepsWithoutCarry", "19", "1:"},
-                      NextRow{"EmptyStaysEmpty", "", ""},
-                      NextRow{"CapitalZStepsToBracket", "abcdefghiZ", "abcdefghi["},
+    ::testing::Values(NextRow{"LastLetterSteps", "abc", "abd"}, NextRow{"ZWrapsAndCarries", "abz", "acA"},
+                      NextRow{"AllWrapToCapitalA", "zz", "AA"}, NextRow{"DigitStepsWithoutCarry", "19", "1:"},
+                      NextRow{"EmptyStaysEmpty", "", ""}, NextRow{"CapitalZStepsToBracket", "abcdefghiZ", "abcdefghi["},
                       NextRow{"KeepsTenCharacters", "The Times 03/Jan", "The Times!"},
-                      NextRow{"HighByteWraps", "a\xff", "bA"},
-                      NextRow{"CarryStopsAtNonLetter", "1zz", "2AA"}),
+                      NextRow{"HighByteWraps", "a\xff", "bA"}, NextRow{"CarryStopsAtNonLetter", "1zz", "2AA"}),
     [](const auto& info) { return std::string(info.param.fault); });
 
 }  // namespace

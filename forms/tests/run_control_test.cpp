@@ -53,7 +53,7 @@ TEST_F(RunControlTest, CalcWithAutoOffHashesOnce) {
     EXPECT_EQ(state.Nonce, 0);
     EXPECT_EQ(text(ControlId::Digest).size(), 64u);
     EXPECT_EQ(text(ControlId::BlockNumber), " 1");  // the first hash of a sequence is a block
-    EXPECT_EQ(text(ControlId::Nonce), "");     // no nonce: the field keeps its text
+    EXPECT_EQ(text(ControlId::Nonce), "");          // no nonce: the field keeps its text
     EXPECT_NE(form.result().lineText(9), " ");
     EXPECT_EQ(form.result().lineText(8), " ");
 

@@ -32,7 +32,8 @@ TEST(RunMeter, LiveRateFollowsTheLatestSeconds) {
     RunMeter meter;
     meter.start(0, 0.0);
     for (int i = 1; i <= 40; ++i) meter.sample(static_cast<std::uint64_t>(i) * 1000, i * 0.25);  // 4000/s for 10 s
-    for (int i = 1; i <= 12; ++i) meter.sample(40000 + static_cast<std::uint64_t>(i) * 100, 10 + i * 0.25);  // then 400/s
+    for (int i = 1; i <= 12; ++i)
+        meter.sample(40000 + static_cast<std::uint64_t>(i) * 100, 10 + i * 0.25);  // then 400/s
     EXPECT_NEAR(meter.liveRate(), 400, 1);
     EXPECT_NEAR(meter.averageRate(), 41200 / 13.0, 1);
 }
@@ -40,7 +41,7 @@ TEST(RunMeter, LiveRateFollowsTheLatestSeconds) {
 TEST(RunMeter, SlowHashesShowTheAverageNotZero) {
     RunMeter meter;
     meter.start(0, 0.0);
-    meter.sample(1, 3.0);  // one 1 MB hash in three seconds
+    meter.sample(1, 3.0);                                           // one 1 MB hash in three seconds
     for (int i = 1; i <= 12; ++i) meter.sample(1, 3.0 + i * 0.25);  // no hash for three more seconds
     EXPECT_EQ(meter.text(), "Running: 0.2 hashes/s, 1 hash in 6.00 s");
 }

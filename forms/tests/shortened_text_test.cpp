@@ -49,8 +49,7 @@ TEST_P(ShownEdit, MapsIntoTheWholeText) {
 // Shown: [0, 2048) start, [2048, 2068) marker, [2068, 2580) end = whole [9488, 10000).
 INSTANTIATE_TEST_SUITE_P(
     Rows, ShownEdit,
-    ::testing::Values(EditRow{"TypingAtTheStart", 0, 0, {0, 0}},
-                      EditRow{"ChangeInTheStart", 10, 12, {10, 12}},
+    ::testing::Values(EditRow{"TypingAtTheStart", 0, 0, {0, 0}}, EditRow{"ChangeInTheStart", 10, 12, {10, 12}},
                       EditRow{"TypingJustBeforeTheMarkerStaysBeforeTheHiddenPart", 2048, 2048, {2048, 2048}},
                       EditRow{"TypingJustAfterTheMarkerGoesAfterTheHiddenPart", 2068, 2068, {9488, 9488}},
                       EditRow{"TypingAtTheEndAppends", 2580, 2580, {10000, 10000}},

@@ -11,8 +11,20 @@ namespace talvoren::forms {
 
 // The test form's controls, in the order of its layout table.
 enum class TestControlId : std::size_t {
-    CalcButton, EndButton, Operation, CountLabel, Count, Input0, Input1, Input2,
-    InputBits0, InputBits1, InputBits2, Result, ResultBits, Message,
+    CalcButton,
+    EndButton,
+    Operation,
+    CountLabel,
+    Count,
+    Input0,
+    Input1,
+    Input2,
+    InputBits0,
+    InputBits1,
+    InputBits2,
+    Result,
+    ResultBits,
+    Message,
 };
 inline constexpr std::size_t kTestControlCount = 14;
 

@@ -154,10 +154,7 @@ TEST(TextToHex, TwoLowercaseDigitsPerByte) {
         std::string text;
         std::string hex;
     } rows[] = {
-        {"abc", "616263"},
-        {" ", "20"},
-        {"", ""},
-        {std::string("\xff\x00\x0a", 3), "ff000a"},
+        {"abc", "616263"},    {" ", "20"}, {"", ""}, {std::string("\xff\x00\x0a", 3), "ff000a"},
         {"\xc3\xa9", "c3a9"},  // a two-byte character stays two bytes
     };
     for (const auto& r : rows) {

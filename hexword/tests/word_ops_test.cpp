@@ -177,8 +177,10 @@ TEST(ShiftRotate, NegativeFractionalAndLargeCounts) {
     };
     for (const auto& r : rows) {
         std::string out = "old";
-        if (r.op == 'r') RightRotate(r.word, r.count, out);
-        else RightShift(r.word, r.count, out);
+        if (r.op == 'r')
+            RightRotate(r.word, r.count, out);
+        else
+            RightShift(r.word, r.count, out);
         EXPECT_EQ(out, r.result) << r.name;
     }
 }
@@ -230,9 +232,12 @@ TEST(BeyondDoubleRange, ResultsKeepTheirLowestDigits) {
     };
     for (const auto& r : rows) {
         std::string out = "old";
-        if (r.op == 'r') RightRotate(r.word, r.count, out);
-        else if (r.op == 's') RightShift(r.word, r.count, out);
-        else ADDS(r.word, r.other, out);
+        if (r.op == 'r')
+            RightRotate(r.word, r.count, out);
+        else if (r.op == 's')
+            RightShift(r.word, r.count, out);
+        else
+            ADDS(r.word, r.other, out);
         EXPECT_EQ(out, r.result) << r.fault;
     }
 }

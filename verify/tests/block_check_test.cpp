@@ -127,7 +127,8 @@ TEST(BlockCheck, UndecodableInputSaysWhyAndDecodesNothing) {
          "the header has 151 characters; it needs 152 hex digits and a nonce, or 160 hex digits"},
         {"one digit over", h + "0", "1",
          "the header has 153 characters; it needs 152 hex digits and a nonce, or 160 hex digits"},
-        {"empty header", "", "1", "the header has 0 characters; it needs 152 hex digits and a nonce, or 160 hex digits"},
+        {"empty header", "", "1",
+         "the header has 0 characters; it needs 152 hex digits and a nonce, or 160 hex digits"},
         {"nonce digits over", h + "371c26880", std::nullopt,
          "the header has 161 characters; it needs 152 hex digits and a nonce, or 160 hex digits"},
         {"letter past f", bad_digit, "1", "the header's character 17 ('g') is not a hex digit"},
@@ -219,8 +220,8 @@ TEST(LeadingZeroBits, CountsFourPerZeroDigitThenTheFirstDigitsBits) {
         const char* hex;
         int zeros;
     } rows[] = {
-        {"8000", 0}, {"7fff", 1}, {"3000", 2}, {"1000", 3}, {"0800", 4}, {"0001", 15}, {"0000", 16}, {"", 0},
-        {kBlockHash, 63},
+        {"8000", 0},  {"7fff", 1},  {"3000", 2}, {"1000", 3},      {"0800", 4},
+        {"0001", 15}, {"0000", 16}, {"", 0},     {kBlockHash, 63},
     };
     for (const auto& row : rows) EXPECT_EQ(LeadingZeroBits(row.hex), row.zeros) << row.hex;
 }
