@@ -1,13 +1,7 @@
 #!/usr/bin/env bash
 # talvoren-cli block: block 277316 against its known hash and sha256sum, a
 # wrong nonce, the two header forms, and undecodable input.
-set -u
-cli=$1
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-failures=0
-
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+source "$(dirname "$0")/common.sh" "$1"
 
 header152=020000000000000000000002a7bbd25a417c0374cc55261021e8a9ca74442b01284f0569c91c008c26e50763e9f548bb8b2fc323735f73577effbc55502c51eb4cc7cf2e52be093a1903a30c
 block_hash=0000000000000001b6b9a13b095e96db41c4a928b97ef2d944a9b31b2cc7bdc4

@@ -1,12 +1,6 @@
 #!/usr/bin/env bash
 # talvoren-cli against sha256sum, and its exit codes.
-set -u
-cli=$1
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-failures=0
-
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+source "$(dirname "$0")/common.sh" "$1"
 
 # Compares the digest of a file's bytes through stdin with sha256sum.
 check_file() {

@@ -1,13 +1,7 @@
 #!/usr/bin/env bash
 # talvoren-cli search: the records, the summary, the data file, bad arguments
 # and Ctrl+C.
-set -u
-cli=$1
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-failures=0
-
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+source "$(dirname "$0")/common.sh" "$1"
 
 # The first digest word of a text, from sha256sum.
 first_word() { printf '%s' "$1" | sha256sum | cut -c1-8; }

@@ -2,13 +2,7 @@
 # talvoren-cli trace: the digests against sha256sum, the digests' differing
 # bits against a bit count of their xor, rounds that cannot differ yet, and
 # the usage errors.
-set -u
-cli=$1
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-failures=0
-
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+source "$(dirname "$0")/common.sh" "$1"
 
 sha() { printf '%s' "$1" | sha256sum | cut -d' ' -f1; }
 # Bits in which two 64-digit digests differ.
