@@ -142,8 +142,8 @@ std::uint64_t ReadNonce(const std::string& text) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
         v > static_cast<std::uint64_t>(kLastExactNonce))
-        throw CLI::ValidationError("--nonce", "'" + text + "' is not a whole number from 0 to " +
-                                                  NonceText(kLastExactNonce).substr(1));
+        throw CLI::ValidationError(
+            "--nonce", "'" + text + "' is not a whole number from 0 to " + NonceText(kLastExactNonce).substr(1));
     return v;
 }
 
@@ -229,13 +229,15 @@ void AddSearch(CLI::App& app, int& status) {
     search->add_option("MESSAGE", args->message, "The message the nonces are appended to")
         ->type_name("TEXT")
         ->capture_default_str();
-    auto* nonce_opt = search
-                          ->add_option("--nonce", args->nonce,
-                                       "First nonce, 0 to 9007199254740992; default: the message alone, then 0, 1, 2 ...")
-                          ->type_name("N");
-    search->add_option("--limit", args->limit,
-                       "Target, 0 to 4294967295, as a decimal number or 0x and a hex word: new minima are blocks "
-                       "until one is below it, then every hash below it is")
+    auto* nonce_opt =
+        search
+            ->add_option("--nonce", args->nonce,
+                         "First nonce, 0 to 9007199254740992; default: the message alone, then 0, 1, 2 ...")
+            ->type_name("N");
+    search
+        ->add_option("--limit", args->limit,
+                     "Target, 0 to 4294967295, as a decimal number or 0x and a hex word: new minima are blocks "
+                     "until one is below it, then every hash below it is")
         ->type_name("L")
         ->capture_default_str();
     auto* count_opt = search->add_option("--count", args->count, "Stop after N hashes, N at least 1")
@@ -254,8 +256,9 @@ void AddSearch(CLI::App& app, int& status) {
                      "Also append the records to this file, with the data file's header and CRLF line ends")
         ->type_name("PATH");
     search->add_flag("--quiet", args->quiet, "No records on stdout");
-    search->footer("Without --count or --seconds it runs until Ctrl+C. Exit status: 0 done, 1 a record did not reach "
-                   "the data file, 2 bad arguments, 130 stopped by Ctrl+C.");
+    search->footer(
+        "Without --count or --seconds it runs until Ctrl+C. Exit status: 0 done, 1 a record did not reach "
+        "the data file, 2 bad arguments, 130 stopped by Ctrl+C.");
     search->callback([&status, args, nonce_opt, count_opt] {
         status = Search(*args, static_cast<bool>(*nonce_opt), static_cast<bool>(*count_opt));
     });

@@ -48,8 +48,8 @@ public:
           start_(Clock::now()),
           data_file_(options.data_file) {
         if (options.seconds > 0)
-            deadline_ = start_ + std::chrono::duration_cast<Clock::duration>(
-                                     std::chrono::duration<double>(options.seconds));
+            deadline_ =
+                start_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.seconds));
         state_.AutoFlag = 1;
         state_.IoFlag = options.data_file.empty() ? 0 : 1;
         state_.Limit = options.limit;
@@ -95,8 +95,10 @@ private:
         const auto word = static_cast<std::uint32_t>(s.HashNumber);
         if (!result_.lowest || word < *result_.lowest) result_.lowest = word;
         if (outcome.block) {
-            if (nonce < 0) s.NonceText.clear();
-            else s.NonceText = NonceText(s.Nonce);
+            if (nonce < 0)
+                s.NonceText.clear();
+            else
+                s.NonceText = NonceText(s.Nonce);
             RecordBlock(s, outcome.figures, options_.message, data_file_, records_, host_);
             if (data_file_.failing()) result_.data_file_failed = true;
             ++result_.blocks;
@@ -204,9 +206,7 @@ private:
     void Work() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            work_cv_.wait(lock, [this] {
-                return quit_ || next_ >= plan_.Chunks() || next_ < judged_ + slots_.size();
-            });
+            work_cv_.wait(lock, [this] { return quit_ || next_ >= plan_.Chunks() || next_ < judged_ + slots_.size(); });
             if (quit_ || next_ >= plan_.Chunks()) return;
             const std::uint64_t k = next_++;
             Slot& slot = slots_[k % slots_.size()];
@@ -263,8 +263,7 @@ LimitReading ReadLimit(std::string_view text) {
     const double used = std::clamp(rounded, 0.0, static_cast<double>(kLargestLimit));
     if (used != rounded)
         r.note = "The limit " + PlainNumberText(rounded) + " is outside the range 0 to " +
-                 PlainNumberText(static_cast<double>(kLargestLimit)) + "; this run uses " + PlainNumberText(used) +
-                 ".";
+                 PlainNumberText(static_cast<double>(kLargestLimit)) + "; this run uses " + PlainNumberText(used) + ".";
     r.value = static_cast<std::int64_t>(used);
     return r;
 }

@@ -79,7 +79,6 @@ struct BatchResult {
 // windows' "IO" does). host gives the time columns and hears the reports; it
 // and records are only used on the calling thread. stop may be set from any
 // thread or a signal handler: the hash being judged finishes with its record.
-BatchResult RunBatchSearch(const BatchOptions& options, ResultPort& records, Host& host,
-                           const std::atomic<bool>& stop);
+BatchResult RunBatchSearch(const BatchOptions& options, ResultPort& records, Host& host, const std::atomic<bool>& stop);
 
 }  // namespace talvoren

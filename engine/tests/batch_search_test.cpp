@@ -159,17 +159,16 @@ TEST_P(SameBlocksOnAnyThreads, RecordsEqualTheWindowsRun) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, SameBlocksOnAnyThreads,
-    ::testing::Values(
-        // Chunks of 16: the message alone shares the first chunk with nonces.
-        ThreadRow{"MessageAloneFirstChunkOrderedAcrossChunks", std::nullopt, 0, 300, 16},
-        // Many blocks below a limit; the last chunk is partial.
-        ThreadRow{"EveryBlockBelowALimitPartialLastChunk", std::nullopt, 0x10000000, 403, 32},
-        ThreadRow{"TypedNonceAcrossDigitCountBoundary", 950, 0x08000000, 200, 48},
-        // More chunks than ring slots, the chunk size rounded up.
-        ThreadRow{"RoundedUpChunksManyMoreThanTheRing", 0, 0x04000000, 700, 5}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runs, SameBlocksOnAnyThreads,
+                         ::testing::Values(
+                             // Chunks of 16: the message alone shares the first chunk with nonces.
+                             ThreadRow{"MessageAloneFirstChunkOrderedAcrossChunks", std::nullopt, 0, 300, 16},
+                             // Many blocks below a limit; the last chunk is partial.
+                             ThreadRow{"EveryBlockBelowALimitPartialLastChunk", std::nullopt, 0x10000000, 403, 32},
+                             ThreadRow{"TypedNonceAcrossDigitCountBoundary", 950, 0x08000000, 200, 48},
+                             // More chunks than ring slots, the chunk size rounded up.
+                             ThreadRow{"RoundedUpChunksManyMoreThanTheRing", 0, 0x04000000, 700, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // With a data file the bytes are the windows' with IO on: the header line
 // with the message and limit, every record, CRLF line ends.
@@ -318,24 +317,20 @@ TEST_P(LimitTexts, ReadAsTheWindowsReadTheirLimit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, LimitTexts,
-    ::testing::Values(LimitRow{"Zero", "0", 0, false}, LimitRow{"Decimal", "1048576", 1048576, false},
-                      LimitRow{"PlusSign", "+7", 7, false}, LimitRow{"Exponent", "1e3", 1000, false},
-                      LimitRow{"HalfRoundsToEvenDown", "2.5", 2, false},
-                      LimitRow{"HalfRoundsToEvenUp", "3.5", 4, false},
-                      LimitRow{"LargestDecimalKept", "4294967295", 4294967295, false},
-                      LimitRow{"AboveClampedWithANote", "5000000000", 4294967295, true},
-                      LimitRow{"NegativeClampedToZero", "-7", 0, true},
-                      LimitRow{"HexWord", "0x00100000", 1048576, false},
-                      LimitRow{"ShortHex", "0x1f", 31, false},
-                      LimitRow{"LargestHexWordKept", "0xffffffff", 4294967295, false},
-                      LimitRow{"CapitalHex", "0XFFFF0000", 4294901760, false},
-                      LimitRow{"HexWithoutDigits", "0x", std::nullopt, false},
-                      LimitRow{"NineHexDigits", "0x123456789", std::nullopt, false},
-                      LimitRow{"NotAHexDigit", "0x12g4", std::nullopt, false},
-                      LimitRow{"TrailingLetters", "12ab", std::nullopt, false},
-                      LimitRow{"Empty", "", std::nullopt, false},
-                      LimitRow{"Infinity", "inf", std::nullopt, false},
-                      LimitRow{"BlankAround", " 5", std::nullopt, false}),
+    ::testing::Values(
+        LimitRow{"Zero", "0", 0, false}, LimitRow{"Decimal", "1048576", 1048576, false},
+        LimitRow{"PlusSign", "+7", 7, false}, LimitRow{"Exponent", "1e3", 1000, false},
+        LimitRow{"HalfRoundsToEvenDown", "2.5", 2, false}, LimitRow{"HalfRoundsToEvenUp", "3.5", 4, false},
+        LimitRow{"LargestDecimalKept", "4294967295", 4294967295, false},
+        LimitRow{"AboveClampedWithANote", "5000000000", 4294967295, true},
+        LimitRow{"NegativeClampedToZero", "-7", 0, true}, LimitRow{"HexWord", "0x00100000", 1048576, false},
+        LimitRow{"ShortHex", "0x1f", 31, false}, LimitRow{"LargestHexWordKept", "0xffffffff", 4294967295, false},
+        LimitRow{"CapitalHex", "0XFFFF0000", 4294901760, false},
+        LimitRow{"HexWithoutDigits", "0x", std::nullopt, false},
+        LimitRow{"NineHexDigits", "0x123456789", std::nullopt, false},
+        LimitRow{"NotAHexDigit", "0x12g4", std::nullopt, false},
+        LimitRow{"TrailingLetters", "12ab", std::nullopt, false}, LimitRow{"Empty", "", std::nullopt, false},
+        LimitRow{"Infinity", "inf", std::nullopt, false}, LimitRow{"BlankAround", " 5", std::nullopt, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
