@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "hexword/hexword.h"
 
@@ -24,8 +25,14 @@ struct HexWordOps {
         if (!w) throw std::invalid_argument("message block holds a digit that is not lowercase hex");
         return *w;
     }
-    static Word rotr(const Word& x, unsigned n) { return RightRotate(x, n); }
-    static Word shr(const Word& x, unsigned n) { return RightShift(x, n); }
+    template <unsigned N>
+    static Word rotr(const Word& x) {
+        return RightRotate(x, N);
+    }
+    template <unsigned N>
+    static Word shr(const Word& x) {
+        return RightShift(x, N);
+    }
     static Word xor_(const Word& x, const Word& y) { return XORS(x, y); }
     static Word and_(const Word& x, const Word& y) { return ANDS(x, y); }
     static Word not_(const Word& x) { return NOTS(x); }
@@ -36,11 +43,13 @@ struct HexWordOps {
 struct GeneralOps {
     using Word = std::string;
     static Word load(std::string_view eight_digits) { return Word(eight_digits); }
-    static Word rotr(const Word& x, unsigned n) {
-        return by_text([&](Word& o) { general::RightRotate(x, n, o); });
+    template <unsigned N>
+    static Word rotr(const Word& x) {
+        return by_text([&](Word& o) { general::RightRotate(x, N, o); });
     }
-    static Word shr(const Word& x, unsigned n) {
-        return by_text([&](Word& o) { general::RightShift(x, n, o); });
+    template <unsigned N>
+    static Word shr(const Word& x) {
+        return by_text([&](Word& o) { general::RightShift(x, N, o); });
     }
     static Word xor_(const Word& x, const Word& y) {
         return by_text([&](Word& o) { general::XORS(x, y, o); });
@@ -81,22 +90,29 @@ struct NoTrace {
 };
 
 // FIPS 180-4 functions over a word policy, in the order of primitives the
-// test window's calculator uses too.
+// test window's calculator uses too. A policy has, besides xor_, and_, not_
+// and add, rotr<N> and shr<N>: counts are template arguments, so a vector
+// policy shifts by immediates.
 template <class Ops>
 struct Sha256Functions {
     using Word = typename Ops::Word;
 
-    static Word sigma(const Word& x, const SigmaCounts& n) {
-        const Word r1 = Ops::rotr(x, n.first);
-        const Word r2 = Ops::rotr(x, n.second);
-        const Word r3 = n.third_is_shift ? Ops::shr(x, n.third) : Ops::rotr(x, n.third);
+    template <SigmaCounts N>
+    static Word sigma(const Word& x) {
+        const Word r1 = Ops::template rotr<N.first>(x);
+        const Word r2 = Ops::template rotr<N.second>(x);
+        Word r3;
+        if constexpr (N.third_is_shift)
+            r3 = Ops::template shr<N.third>(x);
+        else
+            r3 = Ops::template rotr<N.third>(x);
         const Word t = Ops::xor_(r1, r2);
         return Ops::xor_(r3, t);
     }
-    static Word small_sigma0(const Word& x) { return sigma(x, kSmallSigma0); }
-    static Word small_sigma1(const Word& x) { return sigma(x, kSmallSigma1); }
-    static Word big_sigma0(const Word& x) { return sigma(x, kBigSigma0); }
-    static Word big_sigma1(const Word& x) { return sigma(x, kBigSigma1); }
+    static Word small_sigma0(const Word& x) { return sigma<kSmallSigma0>(x); }
+    static Word small_sigma1(const Word& x) { return sigma<kSmallSigma1>(x); }
+    static Word big_sigma0(const Word& x) { return sigma<kBigSigma0>(x); }
+    static Word big_sigma1(const Word& x) { return sigma<kBigSigma1>(x); }
     static Word ch(const Word& x, const Word& y, const Word& z) {
         const Word xy = Ops::and_(x, y);
         const Word not_x = Ops::not_(x);
@@ -112,15 +128,14 @@ struct Sha256Functions {
     }
 };
 
-// Compresses one block of 128 hex digits into state (the hash words).
+// Compresses one block into state (the hash words): W(0..15) hold the
+// block's words; the rest of the schedule is built here. The single-lane
+// engine and every lane variant run these same rounds.
 template <class Ops, class Tracer = NoTrace>
-void CompressBlock(std::string_view block, const std::array<typename Ops::Word, 64>& K,
+void CompressWords(std::array<typename Ops::Word, 64>& W, const std::array<typename Ops::Word, 64>& K,
                    std::array<typename Ops::Word, 8>& state, Tracer&& tracer = {}) {
     using Word = typename Ops::Word;
     using F = Sha256Functions<Ops>;
-    std::array<Word, 64> W;
-    for (std::size_t i = 0; i < 16; ++i) W[i] = Ops::load(block.substr(8 * i, 8));
-
     RoundWordsOf<Word> r;
     auto& v = r.abcdefgh;
     v = state;
@@ -168,6 +183,15 @@ void CompressBlock(std::string_view block, const std::array<typename Ops::Word, 
     }
     tracer.schedule(W);
     for (std::size_t j = 0; j < 8; ++j) state[j] = Ops::add(state[j], v[j]);
+}
+
+// Compresses one block of 128 hex digits into state.
+template <class Ops, class Tracer = NoTrace>
+void CompressBlock(std::string_view block, const std::array<typename Ops::Word, 64>& K,
+                   std::array<typename Ops::Word, 8>& state, Tracer&& tracer = {}) {
+    std::array<typename Ops::Word, 64> W;
+    for (std::size_t i = 0; i < 16; ++i) W[i] = Ops::load(block.substr(8 * i, 8));
+    CompressWords<Ops>(W, K, state, std::forward<Tracer>(tracer));
 }
 
 }  // namespace talvoren
