@@ -10,7 +10,7 @@
 #include "engine/run_state.h"
 #include "forms/control/control_form.h"
 #include "forms/control/control_window.h"
-#include "forms/core/qt_host.h"
+#include "forms/gui/qt_host.h"
 #include "forms/result/result_window.h"
 #include "forms/result/run_meter.h"
 #include "forms/rounds/rounds_window.h"

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "block_header/block_check.h"
 #include "cli/commands.h"
-#include "verify/block_check.h"
 
 namespace talvoren::cli {
 namespace {

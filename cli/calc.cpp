@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "calculator/calculator.h"
 #include "cli/commands.h"
-#include "verify/calculator.h"
 
 namespace talvoren::cli {
 namespace {

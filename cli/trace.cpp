@@ -9,8 +9,8 @@
 
 #include "cli/commands.h"
 #include "engine/batch_search.h"
+#include "engine/hash_recording.h"
 #include "engine/search.h"
-#include "forms/rounds/hash_recording.h"
 
 namespace talvoren::cli {
 namespace {

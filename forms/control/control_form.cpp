@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 
+#include "block_header/reference_header.h"
 #include "display/display.h"
 #include "engine/message.h"
 #include "engine/search.h"
 #include "hexword/hexword.h"
-#include "verify/reference_header.h"
 
 namespace talvoren::forms {
 namespace {

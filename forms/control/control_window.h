@@ -2,7 +2,7 @@
 #include <functional>
 
 #include "forms/control/control_form.h"
-#include "forms/core/form_view.h"
+#include "forms/gui/form_view.h"
 
 class QAction;
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/hash_source.h"
 #include "engine/ports.h"
 #include "forms/core/form.h"
-#include "forms/rounds/hash_source.h"
 
 namespace talvoren::forms {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 
-#include "forms/core/form_view.h"
+#include "forms/gui/form_view.h"
 #include "forms/result/result_form.h"
 
 class QLabel;

@@ -7,7 +7,7 @@
 #include <array>
 #include <functional>
 
-#include "forms/rounds/hash_recording.h"
+#include "engine/hash_recording.h"
 
 namespace talvoren::forms {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "forms/rounds/hash_recording.h"
+#include "engine/hash_recording.h"
 
 namespace talvoren::forms {
 

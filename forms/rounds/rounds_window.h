@@ -11,8 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "block_header/block_check.h"
 #include "forms/rounds/rounds_model.h"
-#include "verify/block_check.h"
 
 class QCheckBox;
 class QGroupBox;

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "verify/calculator.h"
+#include "calculator/calculator.h"
 
 namespace talvoren::forms {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "verify/calculator.h"
+#include "calculator/calculator.h"
 
 namespace talvoren::forms {
 

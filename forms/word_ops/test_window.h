@@ -1,5 +1,5 @@
 #pragma once
-#include "forms/core/form_view.h"
+#include "forms/gui/form_view.h"
 #include "forms/word_ops/test_form.h"
 
 namespace talvoren::forms {

@@ -1,4 +1,4 @@
-#include "forms/core/form_view.h"
+#include "forms/gui/form_view.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

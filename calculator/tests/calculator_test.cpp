@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "verify/calculator.h"
+#include "calculator/calculator.h"
 
 namespace talvoren {
 namespace {

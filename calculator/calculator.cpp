@@ -1,4 +1,4 @@
-#include "verify/calculator.h"
+#include "calculator/calculator.h"
 
 #include <string>
 #include <string_view>

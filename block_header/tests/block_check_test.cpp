@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "block_header/block_check.h"
+#include "block_header/reference_header.h"
 #include "engine/run_state.h"
 #include "testing/sha256_reference.h"
-#include "verify/block_check.h"
-#include "verify/reference_header.h"
 
 namespace talvoren {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "verify/reference_header.h"
+#include "block_header/reference_header.h"
 
 namespace talvoren {
 namespace {

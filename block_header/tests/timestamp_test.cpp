@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "engine/timestamp.h"
+#include "block_header/timestamp.h"
 
 namespace talvoren {
 namespace {

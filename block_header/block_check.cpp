@@ -1,4 +1,4 @@
-#include "verify/block_check.h"
+#include "block_header/block_check.h"
 
 #include <algorithm>
 #include <array>
@@ -6,9 +6,9 @@
 #include <cctype>
 #include <cstdio>
 
+#include "block_header/reference_header.h"
 #include "engine/message.h"
 #include "engine/run_state.h"
-#include "verify/reference_header.h"
 
 namespace talvoren {
 

@@ -1,4 +1,4 @@
-#include "forms/core/qt_host.h"
+#include "forms/gui/qt_host.h"
 
 #include <QApplication>
 #include <QDateTime>

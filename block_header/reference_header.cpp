@@ -1,6 +1,6 @@
-#include "verify/reference_header.h"
+#include "block_header/reference_header.h"
 
-#include "engine/timestamp.h"
+#include "block_header/timestamp.h"
 #include "hexword/hexword.h"
 
 namespace talvoren {

@@ -1,4 +1,4 @@
-#include "engine/timestamp.h"
+#include "block_header/timestamp.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "forms/rounds/hash_recording.h"
+#include "engine/hash_recording.h"
 
 #include <algorithm>
 #include <bit>

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/hash_source.h"
 #include "engine/message.h"
-#include "forms/rounds/hash_source.h"
 
 namespace talvoren::forms {
 

@@ -1,4 +1,4 @@
-#include "forms/rounds/hash_source.h"
+#include "engine/hash_source.h"
 
 #include <charconv>
 #include <cstdint>
