@@ -129,7 +129,10 @@ std::optional<std::uint32_t> ParseNonce(std::string_view text, std::string& erro
 std::optional<std::string> CompactTarget(std::uint32_t bits) {
     const int exponent = static_cast<int>(bits >> 24);
     const std::uint32_t mantissa = bits & 0x007fffffu;
-    if (mantissa != 0 && (bits & 0x00800000u) != 0) return std::nullopt;
+    // The sign counts only if a mantissa byte survives the shift: an
+    // exponent below 3 drops low bytes first (01803456 is 0, not negative).
+    const std::uint32_t kept = exponent >= 3 ? mantissa : mantissa >> (8 * (3 - exponent));
+    if (kept != 0 && (bits & 0x00800000u) != 0) return std::nullopt;
     std::array<std::uint8_t, 32> target{};  // most significant byte first
     for (int k = 0; k < 3; ++k) {
         const auto byte = static_cast<std::uint8_t>(mantissa >> (8 * k));

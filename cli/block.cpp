@@ -25,6 +25,12 @@ void Line(const std::string& name, const std::string& value) {
 int Block(const BlockArgs& args, bool header_given, bool nonce_given) {
     const std::optional<std::string_view> nonce =
         nonce_given ? std::optional<std::string_view>(args.nonce) : std::nullopt;
+    // Digits only, as every subcommand reads a nonce: the check itself also
+    // takes the program's number texts, which carry a leading blank.
+    if (nonce && (nonce->empty() || nonce->find_first_not_of("0123456789") != std::string_view::npos)) {
+        std::cerr << "talvoren-cli: block: the nonce '" << *nonce << "' is not a whole number from 0 to 4294967295\n";
+        return kUsageError;
+    }
     BlockCheckResult r;
     if (header_given)
         r = CheckBlock(args.header, nonce);

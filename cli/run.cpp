@@ -1,8 +1,10 @@
 #include "cli/run.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -87,6 +89,14 @@ protected:
     }
     int sync() override { return Drain() == 0 ? 0 : -1; }
 
+public:
+    // A failure found without writing; what is buffered is dropped with it.
+    void Fail(int error) {
+        if (error_ == 0) error_ = error;
+        setp(buffer_, buffer_ + sizeof buffer_);
+        std::cout.setstate(std::ios::badbit);
+    }
+
 private:
     std::streambuf* old_;
     std::ios::fmtflags old_flags_;
@@ -94,10 +104,38 @@ private:
     int error_ = 0;
 };
 
+StdoutBuffer* g_stdout = nullptr;  // the one RunCommandLine is running with
+
 }  // namespace
+
+std::uint64_t ReadWholeNumber(std::string_view text, const std::string& option, std::uint64_t min,
+                              std::uint64_t max) {
+    std::uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const auto [stop, ec] = std::from_chars(text.data(), end, value);
+    if (!digits || ec != std::errc() || stop != end || value < min || value > max)
+        throw CLI::ValidationError(option, "'" + std::string(text) + "' is not a whole number from " +
+                                               std::to_string(min) + " to " + std::to_string(max));
+    return value;
+}
+
+bool StdoutReaderGone() {
+    pollfd out{STDOUT_FILENO, 0, 0};
+    // Only errors and hang-ups are reported for no events: a pipe without a
+    // reader gives POLLERR, a closed socket POLLHUP; files and terminals that
+    // are still there give neither.
+    if (::poll(&out, 1, 0) != 1 || (out.revents & (POLLERR | POLLHUP)) == 0) return false;
+    if (g_stdout) g_stdout->Fail(EPIPE);
+    return true;
+}
 
 int RunCommandLine(int argc, const char* const* argv, std::string_view version, const AddSubcommands& add) {
     StdoutBuffer out;
+    g_stdout = &out;
+    struct Forget {
+        ~Forget() { g_stdout = nullptr; }
+    } forget;
     int status = 0;
     try {
         CLI::App app{"Hex-word SHA-256 and the word calculator of Talvoren", "talvoren-cli"};

@@ -5,7 +5,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace talvoren::cli {
@@ -22,5 +24,18 @@ using AddSubcommands = std::function<void(CLI::App& app, int& status)>;
 //    subcommand's own failure status), with "write error" and the reason;
 //  - else the subcommand's status.
 int RunCommandLine(int argc, const char* const* argv, std::string_view version, const AddSubcommands& add);
+
+// A whole decimal number from min to max, for an option that takes a count:
+// digits only, leading zeros read as decimal ("010" is ten). A sign, a base
+// prefix, an exponent, blanks, an empty text or a value out of range throw
+// CLI::ValidationError naming the option and its range (a usage error).
+std::uint64_t ReadWholeNumber(std::string_view text, const std::string& option, std::uint64_t min,
+                              std::uint64_t max);
+
+// Standard output is a pipe or socket whose reader has gone, found without
+// writing. It then counts as a failed write (EPIPE): std::cout goes bad and
+// RunCommandLine reports the write error, so a run with nothing due to write
+// ends as soon as one that writes would.
+bool StdoutReaderGone();
 
 }  // namespace talvoren::cli

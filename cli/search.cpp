@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -20,33 +21,44 @@
 #include <thread>
 
 #include "cli/commands.h"
+#include "cli/run.h"
 #include "engine/batch_search.h"
 #include "engine/search.h"
 
 namespace talvoren::cli {
 namespace {
 
-// Set by Ctrl+C; the search reads it between hashes.
+// Set by SIGINT, SIGTERM or SIGHUP; the search reads it between hashes.
 std::atomic<bool> g_stop{false};
-std::atomic<bool> g_interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+std::atomic<int> g_signal{0};  // the first of them that came
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "set from a signal handler");
 
-void OnInterrupt(int) {
-    g_interrupted.store(true, std::memory_order_relaxed);
+void OnStopSignal(int signal) {
+    int none = 0;
+    g_signal.compare_exchange_strong(none, signal, std::memory_order_relaxed);
     g_stop.store(true, std::memory_order_relaxed);
 }
 
-// The exit status of a run ended by SIGINT, as a shell reports it.
-constexpr int kInterrupted = 128 + SIGINT;
+// The signals that end a run cleanly: Ctrl+C, timeout(1) and job schedulers,
+// a closed terminal. The exit status is 128 + the signal's number, as a shell
+// reports a process the signal ended.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+// The largest --threads: more threads than cores only share the cores, and
+// this many keeps the memory and the time a stop takes small on any machine.
+constexpr std::uint64_t kMaxThreads = 1024;
+
+// Numbers are kept as typed and read by the program's own rules.
 struct SearchArgs {
     std::string message = kStartMessage;
     std::string nonce;
     std::string limit = "0";
-    std::uint64_t count = 0;
-    double seconds = 0;
-    unsigned threads = 1;
+    std::string count;
+    std::string seconds;
+    std::string threads;
     std::string data_file;
+    bool data_file_given = false;
     bool quiet = false;
 };
 
@@ -86,18 +98,23 @@ private:
 // (RunCommandLine reports the failed write).
 class StdoutRecords : public ResultPort {
 public:
-    StdoutRecords(bool quiet, ProgressLine& progress) : quiet_(quiet), progress_(progress) {}
+    StdoutRecords(bool quiet, ProgressLine& progress) : quiet_(quiet), progress_(progress) {
+        set_flush_each(progress.on());
+    }
     void addRecord(std::string_view record) override {
         if (quiet_) return;
         progress_.Wipe();
         std::cout << record << '\n';
-        // On a terminal the progress line comes back under the record.
-        if (progress_.on()) std::cout.flush();
+        // On a terminal the progress line comes back under the record; with
+        // a data file, stdout never lags behind it.
+        if (flush_each_) std::cout.flush();
         if (!std::cout) g_stop.store(true, std::memory_order_relaxed);
     }
+    void set_flush_each(bool on) { flush_each_ = on; }
 
 private:
     const bool quiet_;
+    bool flush_each_ = false;
     ProgressLine& progress_;
 };
 
@@ -136,66 +153,107 @@ private:
     std::optional<std::chrono::sys_days> reading_day_;
 };
 
-// A whole number from 0 to the last exact nonce, digits only.
-std::uint64_t ReadNonce(const std::string& text) {
-    std::uint64_t v = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
-        v > static_cast<std::uint64_t>(kLastExactNonce))
-        throw CLI::ValidationError(
-            "--nonce", "'" + text + "' is not a whole number from 0 to " + NonceText(kLastExactNonce).substr(1));
-    return v;
-}
-
 std::string HexWordText(std::uint32_t v) {
     char text[9];
     std::snprintf(text, sizeof text, "%08x", v);
     return text;
 }
 
-int Search(const SearchArgs& args, bool nonce_given, bool count_given) {
+// A finite number of seconds above 0, up to 1e9.
+double ReadSeconds(const std::string& text) {
+    double v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v) || v <= 0 ||
+        v > 1e9)
+        throw CLI::ValidationError("--seconds", "'" + text + "' is not a number of seconds above 0 and up to 1e9");
+    return v;
+}
+
+// The options read by the rules above, before anything runs.
+BatchOptions ReadOptions(const SearchArgs& args, bool nonce_given, bool count_given, bool seconds_given,
+                         bool threads_given, LimitReading& limit) {
     BatchOptions options;
+    // The data file's header and records are lines.
+    if (args.message.find_first_of("\r\n") != std::string::npos)
+        throw CLI::ValidationError("MESSAGE", "contains a line break; the data file keeps a message on one line");
     options.message = args.message;
-    if (nonce_given) options.first_nonce = ReadNonce(args.nonce);
-    const LimitReading limit = ReadLimit(args.limit);
+    if (nonce_given)
+        options.first_nonce =
+            ReadWholeNumber(args.nonce, "--nonce", 0, static_cast<std::uint64_t>(kLastExactNonce));
+    limit = ReadLimit(args.limit);
     if (!limit.value) throw CLI::ValidationError("--limit", limit.error);
     options.limit = *limit.value;
-    if (count_given) options.count = args.count;
-    options.seconds = args.seconds;
-    options.threads = args.threads;
+    if (count_given)
+        options.count = ReadWholeNumber(args.count, "--count", 1, std::numeric_limits<std::uint64_t>::max());
+    if (seconds_given) options.seconds = ReadSeconds(args.seconds);
+    options.threads = threads_given
+                          ? static_cast<unsigned>(ReadWholeNumber(args.threads, "--threads", 1, kMaxThreads))
+                          : static_cast<unsigned>(
+                                std::clamp<std::uint64_t>(std::thread::hardware_concurrency(), 1, kMaxThreads));
+    if (args.data_file.empty() && args.data_file_given)
+        throw CLI::ValidationError("--data-file", "needs a file name");
     options.data_file = args.data_file;
+    options.records_also_in = args.quiet ? "" : "standard output";
+    return options;
+}
+
+// Installs the stop handlers for the run and puts back what was there; a
+// signal the shell ignores (SIGINT for a background job, SIGHUP under nohup)
+// stays ignored. SIGPIPE is ignored for good: a reader that goes away is a
+// write error, reported once the run has ended.
+class StopSignals {
+public:
+    StopSignals() {
+        ::signal(SIGPIPE, SIG_IGN);
+        for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+            ::sigaction(kStopSignals[i], nullptr, &previous_[i]);
+            if (previous_[i].sa_handler == SIG_IGN) continue;
+            // One signal stops cleanly; a second one, if that ever hangs, kills.
+            struct sigaction action {};
+            action.sa_handler = OnStopSignal;
+            action.sa_flags = static_cast<int>(SA_RESTART | SA_RESETHAND);
+            sigemptyset(&action.sa_mask);
+            ::sigaction(kStopSignals[i], &action, nullptr);
+        }
+    }
+    ~StopSignals() {
+        for (std::size_t i = 0; i < std::size(kStopSignals); ++i) ::sigaction(kStopSignals[i], &previous_[i], nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    struct sigaction previous_[std::size(kStopSignals)] {};
+};
+
+int Search(const SearchArgs& args, bool nonce_given, bool count_given, bool seconds_given, bool threads_given) {
+    LimitReading limit;
+    BatchOptions options = ReadOptions(args, nonce_given, count_given, seconds_given, threads_given, limit);
 
     ProgressLine progress(::isatty(STDERR_FILENO) == 1);
     StdoutRecords records(args.quiet, progress);
+    if (!options.data_file.empty()) records.set_flush_each(true);
     TerminalHost host(progress);
     if (!limit.note.empty()) host.report(limit.note);
     // Records reach a file or pipe within a second, and a stdout that has
-    // failed ends the run instead of a search whose blocks are lost.
+    // failed, or whose reader has gone, ends the run instead of a search
+    // whose blocks are lost.
     auto last_flush = std::chrono::steady_clock::now();
     options.progress = [&progress, &last_flush](const BatchProgress& p) {
         progress.Show(p);
         const auto now = std::chrono::steady_clock::now();
-        if (now - last_flush < std::chrono::seconds(1)) return;
+        if (now - last_flush < std::chrono::milliseconds(250)) return;
         last_flush = now;
-        if (!std::cout.flush()) g_stop.store(true, std::memory_order_relaxed);
+        if (!std::cout.flush() || StdoutReaderGone()) g_stop.store(true, std::memory_order_relaxed);
     };
 
     g_stop = false;
-    g_interrupted = false;
-    // One Ctrl+C stops cleanly; a second one, if that ever hangs, kills. A
-    // SIGINT the shell ignores for a background job stays ignored.
-    struct sigaction previous {};
-    ::sigaction(SIGINT, nullptr, &previous);
-    const bool catch_interrupt = previous.sa_handler != SIG_IGN;
-    if (catch_interrupt) {
-        struct sigaction action {};
-        action.sa_handler = OnInterrupt;
-        action.sa_flags = static_cast<int>(SA_RESTART | SA_RESETHAND);
-        sigemptyset(&action.sa_mask);
-        ::sigaction(SIGINT, &action, nullptr);
+    g_signal = 0;
+    BatchResult r;
+    {
+        const StopSignals signals;
+        r = RunBatchSearch(options, records, host, g_stop);
     }
-    const BatchResult r = RunBatchSearch(options, records, host, g_stop);
-    if (catch_interrupt) ::sigaction(SIGINT, &previous, nullptr);
 
     progress.Wipe();
     std::cout.flush();
@@ -205,18 +263,8 @@ int Search(const SearchArgs& args, bool nonce_given, bool count_given) {
                   r.seconds > 0 ? static_cast<double>(r.hashes) / r.seconds : 0.0,
                   static_cast<unsigned long long>(r.blocks), r.lowest ? HexWordText(*r.lowest).c_str() : "none");
     std::cerr << summary << '\n';
-    if (g_interrupted.load()) return kInterrupted;
+    if (const int signal = g_signal.load(); signal != 0) return 128 + signal;
     return r.data_file_failed ? 1 : 0;
-}
-
-}  // namespace
-
-namespace {
-
-// A range check whose bounds the option's help states in words.
-CLI::Validator Within(CLI::Validator range) {
-    range.description("");
-    return range;
 }
 
 }  // namespace
@@ -225,42 +273,51 @@ void AddSearch(CLI::App& app, int& status) {
     auto* search = app.add_subcommand(
         "search", "Run the control form's automatic nonce search: block records on stdout, a summary on stderr");
     auto args = std::make_shared<SearchArgs>();
-    args->threads = std::max(1u, std::thread::hardware_concurrency());
-    search->add_option("MESSAGE", args->message, "The message the nonces are appended to")
+    search
+        ->add_option("MESSAGE", args->message,
+                     "The message the nonces are appended to; one line (no line break)")
         ->type_name("TEXT")
         ->capture_default_str();
     auto* nonce_opt =
         search
             ->add_option("--nonce", args->nonce,
-                         "First nonce, 0 to 9007199254740992; default: the message alone, then 0, 1, 2 ...")
+                         "First nonce, a whole decimal number from 0 to 9007199254740992; default: the message "
+                         "alone, then 0, 1, 2 ...")
             ->type_name("N");
     search
         ->add_option("--limit", args->limit,
-                     "Target, 0 to 4294967295, as a decimal number or 0x and a hex word: new minima are blocks "
-                     "until one is below it, then every hash below it is")
+                     "Target, a decimal number (rounded half to even; below 0 or above 4294967295 it is clamped "
+                     "with a note) or 0x and 1 to 8 hex digits: new minima are blocks until one is below it, then "
+                     "every hash below it is")
         ->type_name("L")
         ->capture_default_str();
-    auto* count_opt = search->add_option("--count", args->count, "Stop after N hashes, N at least 1")
-                          ->type_name("N")
-                          ->check(Within(CLI::Range(std::uint64_t{1}, std::numeric_limits<std::uint64_t>::max())));
-    search->add_option("--seconds", args->seconds, "Stop after S seconds, 0.001 to 1e9")
-        ->type_name("S")
-        ->check(Within(CLI::Range(1e-3, 1e9)))
-        ->excludes(count_opt);
-    search->add_option("--threads", args->threads, "Hashing threads, 1 to 1024; default: one per core")
-        ->type_name("T")
-        ->check(Within(CLI::Range(1u, 1024u)))
-        ->capture_default_str();
-    search
-        ->add_option("--data-file", args->data_file,
-                     "Also append the records to this file, with the data file's header and CRLF line ends")
-        ->type_name("PATH");
-    search->add_flag("--quiet", args->quiet, "No records on stdout");
+    auto* count_opt = search->add_option("--count", args->count, "Stop after N hashes, a whole decimal number from "
+                                                                 "1 to 18446744073709551615")
+                          ->type_name("N");
+    auto* seconds_opt = search->add_option("--seconds", args->seconds, "Stop after S seconds, above 0 and up to 1e9")
+                            ->type_name("S")
+                            ->excludes(count_opt);
+    auto* threads_opt =
+        search
+            ->add_option("--threads", args->threads,
+                         "Hashing threads, a whole decimal number from 1 to 1024 (more than the cores only share "
+                         "them; memory and the time to stop stay small up to 1024); default: one per core")
+            ->type_name("T");
+    auto* data_file_opt =
+        search
+            ->add_option("--data-file", args->data_file,
+                         "Also append the records to this file, with the data file's header and CRLF line ends")
+            ->type_name("PATH");
+    search->add_flag("--quiet", args->quiet, "Print no records on stdout; only the summary on stderr");
     search->footer(
-        "Without --count or --seconds it runs until Ctrl+C. Exit status: 0 done, 1 a record did not reach "
-        "the data file, 2 bad arguments, 130 stopped by Ctrl+C.");
-    search->callback([&status, args, nonce_opt, count_opt] {
-        status = Search(*args, static_cast<bool>(*nonce_opt), static_cast<bool>(*count_opt));
+        "Without --count or --seconds it runs until stopped. SIGINT (Ctrl+C), SIGTERM and SIGHUP end a run "
+        "cleanly: the record in hand is finished, stdout flushed and the summary printed. Exit status: 0 done; "
+        "1 a record did not reach the data file, stdout could not be written or its reader went away, or a "
+        "hashing thread could not be started; 2 bad arguments; 130 SIGINT, 143 SIGTERM, 129 SIGHUP.");
+    search->callback([&status, args, nonce_opt, count_opt, seconds_opt, threads_opt, data_file_opt] {
+        args->data_file_given = static_cast<bool>(*data_file_opt);
+        status = Search(*args, static_cast<bool>(*nonce_opt), static_cast<bool>(*count_opt),
+                        static_cast<bool>(*seconds_opt), static_cast<bool>(*threads_opt));
     });
 }
 

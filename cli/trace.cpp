@@ -26,7 +26,9 @@ struct TraceArgs {
 };
 
 std::optional<std::string> NonceOption(const std::string& text, const char* option) {
-    std::optional<std::string> nonce = forms::NonceTextOf(text);
+    // Digits only, as every subcommand reads a nonce: no blanks around them.
+    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    std::optional<std::string> nonce = digits ? forms::NonceTextOf(text) : std::nullopt;
     if (!nonce || nonce->empty()) {
         std::cerr << "talvoren-cli: trace: " << option << " '" << text << "' is not a whole number from 0 to "
                   << NonceText(kLastExactNonce).substr(1) << '\n';

@@ -4,8 +4,12 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -21,9 +25,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Nonces a worker hashes between two looks at the quit flag, so a long
-// message does not keep a stop waiting for a whole chunk; whole lane batches.
-constexpr std::size_t kWorkerPiece = 16 * kLanes;
+// Compressions between two looks at the quit flag and two hand-overs to the
+// judge, and per chunk for a message of one block; a longer message gets
+// fewer nonces, so a stop or a progress step never waits for a long chunk.
+constexpr std::size_t kPieceBlocks = 16 * kLanes;
+// Digest memory of the whole ring, whatever the thread count.
+constexpr std::size_t kRingBytes = std::size_t{8} << 20;
 
 constexpr std::int64_t kLastNonce = static_cast<std::int64_t>(kLastExactNonce);
 
@@ -35,6 +42,12 @@ std::string Quoted(std::string_view text) {
     quoted += '\'';
     return quoted;
 }
+
+// Compressions one hash of the run costs: the message, the longest nonce's
+// 16 digits, the 0x80 byte and the 8-byte length, in 64-byte blocks.
+std::size_t BlocksPerHash(std::size_t message_size) { return (message_size + 16 + 9 + 63) / 64; }
+
+std::size_t WholeLanes(std::size_t nonces) { return std::max<std::size_t>(1, nonces / kLanes) * kLanes; }
 
 // The numbers of a run and the judging of one hash after another, in nonce
 // order, on one thread.
@@ -54,31 +67,27 @@ public:
         state_.IoFlag = options.data_file.empty() ? 0 : 1;
         state_.Limit = options.limit;
         state_.MaxWord = HexToDec("ffffffff");
+        data_file_.set_records_also_in(options.records_also_in);
     }
 
-    // Judges digests[i] as the hash of nonce first_nonce + i. False once the
-    // run has to end before the chunk's end.
-    bool JudgeChunk(const Digest* digests, std::int64_t first_nonce, std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i) {
-            if (StopAsked(i)) return false;
-            JudgeOne(digests[i], first_nonce + static_cast<std::int64_t>(i));
-        }
+    // Judges digests[i] as the hash of nonce first_nonce + i, every one of
+    // them: they are hashed, and a stop only keeps hashes from being made.
+    void JudgeDigests(const Digest* digests, std::int64_t first_nonce, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) JudgeOne(digests[i], first_nonce + static_cast<std::int64_t>(i));
         Progress();
-        return true;
     }
 
     void Progress() {
         if (options_.progress) options_.progress({result_.hashes, result_.blocks, Seconds()});
     }
 
-    // Also checked while waiting for a chunk.
-    bool StopAsked(std::size_t i = 0) {
+    // The stop flag or the deadline.
+    bool StopAsked() {
         if (stop_.load(std::memory_order_relaxed)) {
             result_.stopped = true;
             return true;
         }
-        // The clock is read now and then; a hash costs far less than it.
-        return deadline_ && i % 64 == 0 && Clock::now() >= *deadline_;
+        return deadline_ && Clock::now() >= *deadline_;
     }
 
     BatchResult Finish() {
@@ -125,7 +134,8 @@ private:
 struct NoncePlan {
     std::int64_t first = -1;
     std::uint64_t total = 0;  // hashes
-    std::size_t chunk = 0;    // hashes per chunk
+    std::size_t chunk = 0;    // hashes per chunk, whole pieces
+    std::size_t piece = 0;    // hashes per call of HashNonceRun, whole lane batches
 
     std::uint64_t Chunks() const { return total / chunk + (total % chunk != 0); }
     std::int64_t FirstOf(std::uint64_t k) const { return first + static_cast<std::int64_t>(k * chunk); }
@@ -137,28 +147,94 @@ struct NoncePlan {
 // Hashing and judging take turns here, a piece at a time, so the progress
 // goes on even while one hash takes long.
 BatchResult RunOnCaller(NoncePlan plan, const BatchOptions& options, Judge& judge) {
-    plan.chunk = std::min(plan.chunk, kWorkerPiece);
+    plan.chunk = plan.piece;
     std::vector<Digest> digests(plan.chunk);
     for (std::uint64_t k = 0; k < plan.Chunks(); ++k) {
         if (judge.StopAsked()) break;
         const std::size_t n = plan.SizeOf(k);
         HashNonceRun(options.message, plan.FirstOf(k), n, digests.data());
-        if (!judge.JudgeChunk(digests.data(), plan.FirstOf(k), n)) break;
+        judge.JudgeDigests(digests.data(), plan.FirstOf(k), n);
     }
     return judge.Finish();
 }
 
 // Chunk k is hashed into slot k % slots; a worker takes chunk k only once
 // chunk k - slots has been judged, so a slot is never written while judged.
+// A worker hands its chunk over a piece at a time: the judge takes each
+// piece as it comes, so a chunk of long hashes is judged while it is hashed.
 class ChunkRing {
 public:
+    static std::size_t Slots(unsigned workers) { return 2 * std::size_t{workers} + 2; }
+
     ChunkRing(const NoncePlan& plan, std::string_view message, unsigned workers)
-        : plan_(plan), message_(message), slots_(std::max(4u, 4 * workers)) {
+        : plan_(plan), message_(message), slots_(Slots(workers)) {
         for (Slot& slot : slots_) slot.digests.resize(plan.chunk);
         threads_.reserve(workers);
-        for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { Work(); });
+        try {
+            for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { Work(); });
+        } catch (const std::system_error& e) {
+            Quit();
+            throw std::runtime_error("search: cannot start hashing thread " + std::to_string(threads_.size() + 1) +
+                                     " of " + std::to_string(workers) + ": " + e.code().message() +
+                                     "; try fewer --threads");
+        }
     }
-    ~ChunkRing() {
+    ~ChunkRing() { Quit(); }
+    ChunkRing(const ChunkRing&) = delete;
+    ChunkRing& operator=(const ChunkRing&) = delete;
+
+    BatchResult Run(Judge& judge) {
+        // Once a stop or the deadline is seen, what is hashed by then and
+        // comes next in nonce order is still judged; then the run ends.
+        bool stopping = false;
+        const auto see_stop = [&] {
+            if (!stopping && judge.StopAsked()) {
+                stopping = true;
+                quitting_.store(true, std::memory_order_relaxed);
+            }
+        };
+        for (std::uint64_t k = 0; k < plan_.Chunks(); ++k) {
+            Slot& slot = slots_[k % slots_.size()];
+            const std::size_t n = plan_.SizeOf(k);
+            for (std::size_t judged = 0; judged < n;) {
+                std::size_t done;
+                {
+                    std::unique_lock lock(mutex_);
+                    // Woken now and then to see a stop that a signal handler
+                    // asked for: it cannot notify.
+                    while (slot.done == judged) {
+                        if (stopping) return judge.Finish();
+                        if (ready_cv_.wait_for(lock, std::chrono::milliseconds(20)) == std::cv_status::timeout) {
+                            lock.unlock();
+                            judge.Progress();
+                            lock.lock();
+                        }
+                        see_stop();
+                    }
+                    done = slot.done;
+                }
+                judge.JudgeDigests(slot.digests.data() + judged, plan_.FirstOf(k) + static_cast<std::int64_t>(judged),
+                                   done - judged);
+                judged = done;
+                see_stop();
+            }
+            {
+                std::lock_guard lock(mutex_);
+                slot.done = 0;
+                judged_ = k + 1;
+            }
+            work_cv_.notify_one();
+        }
+        return judge.Finish();
+    }
+
+private:
+    struct Slot {
+        std::vector<Digest> digests;
+        std::size_t done = 0;  // digests of the slot's chunk hashed so far
+    };
+
+    void Quit() {
         // Workers leave a chunk half hashed: nothing judges it any more.
         quitting_.store(true, std::memory_order_relaxed);
         {
@@ -167,41 +243,8 @@ public:
         }
         work_cv_.notify_all();
         for (std::thread& t : threads_) t.join();
+        threads_.clear();
     }
-
-    BatchResult Run(Judge& judge) {
-        for (std::uint64_t k = 0; k < plan_.Chunks(); ++k) {
-            Slot& slot = slots_[k % slots_.size()];
-            {
-                std::unique_lock lock(mutex_);
-                // Woken now and then to see a stop that a signal handler
-                // asked for: it cannot notify.
-                while (!slot.ready) {
-                    if (judge.StopAsked()) return judge.Finish();
-                    if (ready_cv_.wait_for(lock, std::chrono::milliseconds(20)) == std::cv_status::timeout) {
-                        lock.unlock();
-                        judge.Progress();
-                        lock.lock();
-                    }
-                }
-            }
-            const bool go_on = judge.JudgeChunk(slot.digests.data(), plan_.FirstOf(k), plan_.SizeOf(k));
-            {
-                std::lock_guard lock(mutex_);
-                slot.ready = false;
-                judged_ = k + 1;
-            }
-            work_cv_.notify_all();
-            if (!go_on) break;
-        }
-        return judge.Finish();
-    }
-
-private:
-    struct Slot {
-        std::vector<Digest> digests;
-        bool ready = false;
-    };
 
     void Work() {
         std::unique_lock lock(mutex_);
@@ -210,17 +253,18 @@ private:
             if (quit_ || next_ >= plan_.Chunks()) return;
             const std::uint64_t k = next_++;
             Slot& slot = slots_[k % slots_.size()];
-            lock.unlock();
             const std::size_t n = plan_.SizeOf(k);
-            for (std::size_t done = 0; done < n && !quitting_.load(std::memory_order_relaxed);) {
-                const std::size_t piece = std::min(kWorkerPiece, n - done);
+            for (std::size_t done = 0; done < n;) {
+                lock.unlock();
+                if (quitting_.load(std::memory_order_relaxed)) return;
+                const std::size_t piece = std::min(plan_.piece, n - done);
                 HashNonceRun(message_, plan_.FirstOf(k) + static_cast<std::int64_t>(done), piece,
                              slot.digests.data() + done);
                 done += piece;
+                lock.lock();
+                slot.done = done;
+                ready_cv_.notify_one();
             }
-            lock.lock();
-            slot.ready = true;
-            ready_cv_.notify_one();
         }
     }
 
@@ -255,14 +299,18 @@ LimitReading ReadLimit(std::string_view text) {
     if (!number.empty() && number[0] == '+') number.remove_prefix(1);
     double v = 0;
     const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), v);
-    if (number.empty() || ec != std::errc() || end != number.data() + number.size() || !std::isfinite(v)) {
+    // A decimal beyond a double (1e400) is beyond the word range like any
+    // other, and clamped by the same rule; one too small for it is 0.
+    if (ec == std::errc::result_out_of_range && end == number.data() + number.size())
+        v = std::strtod(std::string(number).c_str(), nullptr);
+    else if (number.empty() || ec != std::errc() || end != number.data() + number.size() || !std::isfinite(v)) {
         r.error = Quoted(text) + " is neither a decimal number nor 0x and a hex word";
         return r;
     }
     const double rounded = std::nearbyint(v);
     const double used = std::clamp(rounded, 0.0, static_cast<double>(kLargestLimit));
     if (used != rounded)
-        r.note = "The limit " + PlainNumberText(rounded) + " is outside the range 0 to " +
+        r.note = "The limit " + std::string(text) + " is outside the range 0 to " +
                  PlainNumberText(static_cast<double>(kLargestLimit)) + "; this run uses " + PlainNumberText(used) + ".";
     r.value = static_cast<std::int64_t>(used);
     return r;
@@ -296,10 +344,19 @@ BatchResult RunBatchSearch(const BatchOptions& options, ResultPort& records, Hos
     const auto available = static_cast<std::uint64_t>(kLastNonce - plan.first) + 1;
     plan.total = options.count ? std::min(*options.count, available) : available;
     // Whole lane batches: no lane idles but in the last, partial chunk (and
-    // the first, whose first hash is the message alone).
-    plan.chunk = std::max<std::size_t>(1, (options.chunk + kLanes - 1) / kLanes) * kLanes;
+    // the first, whose first hash is the message alone). Sizes follow the
+    // cost of a hash; the ring's memory stays the same for any thread count.
+    const std::size_t blocks = BlocksPerHash(options.message.size());
+    const std::size_t workers = options.threads <= 1 ? 0 : options.threads;
+    const std::size_t asked = (options.chunk + kLanes - 1) / kLanes * kLanes;
+    const std::size_t piece = std::min(WholeLanes(kPieceBlocks / blocks), std::max(asked, kLanes));
+    std::size_t chunk = std::max(WholeLanes(asked / blocks), piece);
+    if (workers > 0)
+        chunk = std::min(chunk, WholeLanes(kRingBytes / sizeof(Digest) / ChunkRing::Slots(options.threads)));
+    plan.piece = std::min(piece, chunk);
+    plan.chunk = chunk / plan.piece * plan.piece;
 
-    if (options.threads <= 1) return RunOnCaller(plan, options, judge);
+    if (workers == 0) return RunOnCaller(plan, options, judge);
     ChunkRing ring(plan, options.message, options.threads);
     return ring.Run(judge);
 }

@@ -58,8 +58,13 @@ struct BatchOptions {
     std::optional<std::uint64_t> count;  // stop after this many hashes
     double seconds = 0;                  // above 0: stop after this long
     unsigned threads = 1;                // hashing threads; 1 hashes on the caller's thread
-    std::size_t chunk = 4096;            // nonces per chunk, rounded up to whole lane batches
+    // Nonces per chunk for a message of one block, rounded up to whole lane
+    // batches; a longer message gets proportionally fewer, and many threads
+    // share a ring of fixed size.
+    std::size_t chunk = 4096;
     std::string data_file;               // empty: no data file
+    // Where the records go besides the data file, for its failure report.
+    std::string records_also_in = "standard output";
     // Called on the judging thread after every chunk.
     std::function<void(const BatchProgress&)> progress;
 };
@@ -78,7 +83,9 @@ struct BatchResult {
 // is appended there with the data file's header and CRLF line ends, as the
 // windows' "IO" does). host gives the time columns and hears the reports; it
 // and records are only used on the calling thread. stop may be set from any
-// thread or a signal handler: the hash being judged finishes with its record.
+// thread or a signal handler, and so may the deadline pass: every hash
+// already made that comes next in nonce order is still judged, then the run
+// ends. A hashing thread that cannot be started throws std::runtime_error.
 BatchResult RunBatchSearch(const BatchOptions& options, ResultPort& records, Host& host, const std::atomic<bool>& stop);
 
 }  // namespace talvoren

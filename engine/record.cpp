@@ -46,6 +46,16 @@ void TabR(std::string& line, std::size_t column, const std::string& value) {
         ProcessTabR(line, static_cast<double>(column), value);
 }
 
+// A masked number appended where the one before may have overflowed its
+// column: the masks pad to their width, so a number that fits keeps the
+// columns as they are; one that overflows pushes the rest of the line right
+// and still gets one blank before it.
+void AppendApart(std::string& line, double value, std::string_view mask) {
+    const std::string text = MaskFormat(value, mask);
+    if (!line.empty() && line.back() != ' ' && !text.empty() && text.front() != ' ') line += ' ';
+    line += text;
+}
+
 }  // namespace
 
 namespace {
@@ -73,9 +83,9 @@ std::string BlockRecord(const RunState& s, const BlockFigures& fig) {
     line += " ";
     MaskAppend(fig.AvgBlock, "#####.####", line);
     Tab(line, 70, MaskFormat(s.Volume, "############"));
-    MaskAppend(s.AverageVolume, "############", line);
+    AppendApart(line, s.AverageVolume, "############");
     Tab(line, 100, WholeNumberColumn(s.Nonce + 2, "########"));
-    MaskAppend(fig.Ratio, "##.########", line);
+    AppendApart(line, fig.Ratio, "##.########");
     return line;
 }
 
@@ -166,12 +176,18 @@ std::string DataFile::Append(std::string_view header, std::string_view record) {
 
 namespace {
 
-void ReportFailure(const std::string& data_file, const std::string& reason, Host& host) {
-    std::error_code ec;
-    const auto dir = std::filesystem::current_path(ec);
-    std::string where = ec ? std::string() : " in " + dir.string();
-    host.report("Cannot write the data file " + data_file + where + ": " + reason +
-                ". The search goes on; the block records stay in the result window.");
+void ReportFailure(const DataFile& file, const std::string& reason, Host& host) {
+    // A relative path is named with the directory it is relative to; an
+    // absolute one is complete as given.
+    std::string where;
+    if (!std::filesystem::path(file.path()).is_absolute()) {
+        std::error_code ec;
+        const auto dir = std::filesystem::current_path(ec);
+        if (!ec) where = " in " + dir.string();
+    }
+    std::string next = ". The search goes on";
+    next += file.records_also_in().empty() ? "." : "; the block records stay in " + file.records_also_in() + ".";
+    host.report("Cannot write the data file " + file.path() + where + ": " + reason + next);
 }
 
 }  // namespace
@@ -185,7 +201,7 @@ void RecordBlock(RunState& s, const BlockFigures& fig, std::string_view message,
     if (s.IoFlag != 1) return;
     const bool was_failing = file.failing();
     const std::string reason = file.Append(DataFileHeader(s, message), line);
-    if (!reason.empty() && !was_failing) ReportFailure(file.path(), reason, host);
+    if (!reason.empty() && !was_failing) ReportFailure(file, reason, host);
 }
 
 }  // namespace talvoren

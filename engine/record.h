@@ -50,6 +50,11 @@ public:
 
     const std::string& path() const { return path_; }
 
+    // Where the block records are shown besides this file, named in the
+    // report of a failed write; empty: nowhere else.
+    const std::string& records_also_in() const { return records_also_in_; }
+    void set_records_also_in(std::string where) { records_also_in_ = std::move(where); }
+
     // The search counts from 1 again (CycleCount = 1 after a new message,
     // Stop, Continue): the next record written starts with a header line, even
     // when this hash is no block.
@@ -69,6 +74,7 @@ public:
 private:
     std::string path_;
     Io io_;
+    std::string records_also_in_ = "the result window";
     bool needs_header_ = true;
     bool failing_ = false;
     // A failed write could not be undone: the file may end inside a line.

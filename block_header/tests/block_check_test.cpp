@@ -211,6 +211,8 @@ TEST(CompactTarget, ExpandsMantissaTimes256ToTheExponentLessThree) {
         {"far beyond 256 bits", 0xff123456, std::nullopt},
         {"sign bit with a mantissa is negative", 0x1d800001, std::nullopt},
         {"sign bit alone is zero", 0x1d800000, std::string(64, '0')},
+        {"sign bit tested before the shift drops the mantissa", 0x01803456, std::string(64, '0')},
+        {"sign bit with a mantissa byte kept by the shift", 0x02800100, std::nullopt},
     };
     for (const auto& row : rows) EXPECT_EQ(CompactTarget(row.bits), row.target) << row.fault;
 }

@@ -36,10 +36,29 @@ grep -q "lowest first word $(cut -c22-29 "$tmp/one" | sort | head -n 1)\$" "$tmp
   fail "count: lowest word $(cat "$tmp/err")"
 
 # More threads: the same records in the same order.
-for threads in 2 3; do
+for threads in 2 3 1024; do
   "$cli" search abc --count 300 --threads $threads > "$tmp/many" 2> /dev/null || fail "threads $threads: status $?"
   [ "$(untimed "$tmp/many")" = "$(untimed "$tmp/one")" ] || fail "threads $threads: records differ"
 done
+
+# Counts are whole decimal numbers; leading zeros do not make them octal.
+for row in "010 10" "08 8" "0000000000000000000000000000000003 3"; do
+  read -r text want <<< "$row"
+  "$cli" search abc --count "$text" --quiet 2> "$tmp/err" || fail "--count $text: status $?"
+  [ "$(figure "$tmp/err" hashes)" = "$want" ] || fail "--count $text: $(cat "$tmp/err")"
+done
+
+# A thread that cannot be started: one line, status 1, no crash. A process
+# limit of one leaves no room for a second thread (root is exempt from the
+# limit, so the run is made as nobody).
+as_limited() {
+  local run=(bash -c 'ulimit -u 1 && exec "$@"' limited "$@")
+  if [ "$(id -u)" -eq 0 ]; then setpriv --reuid=65534 --regid=65534 --clear-groups "${run[@]}"; else "${run[@]}"; fi
+}
+as_limited "$cli" search abc --count 100 --threads 2 > "$tmp/out" 2> "$tmp/err"; status=$?
+[ $status -eq 1 ] || fail "thread limit: status $status, want 1: $(cat "$tmp/err")"
+grep -qx 'talvoren-cli: search: cannot start hashing thread 1 of 2: .*; try fewer --threads' "$tmp/err" ||
+  fail "thread limit: $(cat "$tmp/err")"
 
 # --quiet: no records, the summary still.
 "$cli" search abc --count 300 --quiet > "$tmp/out" 2> "$tmp/err" || fail "quiet: status $?"
@@ -77,6 +96,12 @@ data=$tmp/dec.txt
 [ "$(grep -c 'data.txt' "$tmp/err")" -eq 1 ] || fail "unwritable data file: $(cat "$tmp/err")"
 [ "$(untimed "$tmp/out")" = "$(untimed "$tmp/one")" ] || fail "unwritable data file: records differ"
 
+# The report of a data file that cannot be written names an absolute path as
+# given and speaks of stdout, not of a window.
+"$cli" search abc --count 30 --data-file "$tmp" > /dev/null 2> "$tmp/err"
+grep -qx "talvoren-cli: search: Cannot write the data file $tmp: .*; the block records stay in standard output." \
+  "$tmp/err" || fail "data file report: $(head -n 1 "$tmp/err")"
+
 # --seconds ends a run without a count.
 "$cli" search --seconds 0.3 --quiet > /dev/null 2> "$tmp/err" || fail "seconds: status $?"
 grep -q ' hashes, ' "$tmp/err" || fail "seconds: no summary"
@@ -92,6 +117,32 @@ usage_error() {
   [ "$(wc -l < "$tmp/err")" -eq 1 ] || fail "'$*': stderr is not one line: $(cat "$tmp/err")"
   [ ! -s "$tmp/out" ] || fail "'$*': wrote to stdout"
 }
+# The line names the option and what it takes.
+refused() {
+  local want=$1; shift
+  usage_error "$@"
+  grep -q -- "$want" "$tmp/err" || fail "'$*': stderr lacks '$want': $(cat "$tmp/err")"
+}
+whole() { echo "$1: '$2' is not a whole number from $3"; }
+refused "$(whole --count -1 '1 to 18446744073709551615')" --count -1
+refused "$(whole --count 18446744073709551616 1)" --count 18446744073709551616
+refused "$(whole --count -18446744073709551615 1)" --count -18446744073709551615
+refused "$(whole --count 0x10 1)" --count 0x10
+refused "$(whole --count +5 1)" --count +5
+refused "$(whole --count 1e3 1)" --count 1e3
+refused "$(whole --count ' 5' 1)" --count ' 5'
+refused "$(whole --count '5 ' 1)" --count '5 '
+refused "$(whole --count '' 1)" --count ''
+refused "$(whole --threads 1025 '1 to 1024')" --threads 1025
+refused "$(whole --threads 02x 1)" --threads 02x
+refused "$(whole --threads '' 1)" --threads ''
+refused "$(whole --threads -0 1)" --threads -0
+refused "$(whole --nonce ' 5' 0)" --nonce ' 5'
+refused "$(whole --nonce 0x5 0)" --nonce 0x5
+for seconds in nan inf -inf 0 -1 '' 1e10 0x10; do refused "--seconds: '$seconds'" --seconds "$seconds"; done
+refused '--data-file: needs a file name' --data-file ''
+refused 'MESSAGE: contains a line break' $'one\ntwo'
+refused 'MESSAGE: contains a line break' $'one\r'
 usage_error --limit 12ab
 usage_error --limit 0x123456789
 usage_error --limit 0x
@@ -107,21 +158,60 @@ usage_error --threads 0
 usage_error --bogus
 usage_error one two
 
-# Ctrl+C: the run stops, every record on stdout is whole, the summary comes,
-# status 130. Job control gives the background run a SIGINT of its own.
+# SIGINT, SIGTERM and SIGHUP: the run stops, every record on stdout is whole
+# and the data file holds the same ones, the summary comes, and the status is
+# 128 + the signal's number. Job control gives the background run a SIGINT of
+# its own.
+record='^ [0-9]+  [0-9]* .* +[0-9]+ +[0-9]?\.[0-9]{8}$'
+for row in "INT 130" "TERM 143" "HUP 129"; do
+  read -r signal want <<< "$row"
+  rm -f "$tmp/data.txt"
+  set -m
+  "$cli" search --limit 0xffffffff --threads 2 --data-file "$tmp/data.txt" > "$tmp/out" 2> "$tmp/err" &
+  pid=$!
+  for _ in $(seq 1 100); do [ -s "$tmp/out" ] && break; sleep 0.1; done
+  sleep 0.3
+  kill -"$signal" $pid
+  wait $pid; status=$?
+  set +m
+  [ $status -eq "$want" ] || fail "SIG$signal: status $status, want $want"
+  [ "$(figure "$tmp/err" blocks)" = "$(wc -l < "$tmp/out")" ] || fail "SIG$signal: summary $(tail -n 1 "$tmp/err")"
+  [ -z "$(tail -c 1 "$tmp/out")" ] || fail "SIG$signal: last record not ended"
+  [ "$(grep -cvE "$record" "$tmp/out")" -eq 0 ] ||
+    fail "SIG$signal: a torn record: $(grep -vE "$record" "$tmp/out" | head -n 2)"
+  [ "$(tail -n +2 "$tmp/data.txt" | tr -d '\r')" = "$(cat "$tmp/out")" ] ||
+    fail "SIG$signal: stdout and the data file differ ($(wc -l < "$tmp/out") and $(wc -l < "$tmp/data.txt") lines)"
+done
+
+# Ctrl+C on a pipeline interrupts the reader too: the last records meet a
+# closed pipe, which is a write error, not a SIGPIPE death. The summary
+# comes, then the write error, and the status is still the interrupt's.
 set -m
-"$cli" search --limit 0xffffffff --threads 2 > "$tmp/out" 2> "$tmp/err" &
-pid=$!
+{ "$cli" search --limit 0xffffffff --threads 2 2> "$tmp/err"; echo $? > "$tmp/status"; } | cat > "$tmp/out" &
 for _ in $(seq 1 100); do [ -s "$tmp/out" ] && break; sleep 0.1; done
 sleep 0.3
-kill -INT $pid
-wait $pid; status=$?
+kill -INT -- -"$(jobs -p %%)"
+wait
 set +m
-[ $status -eq 130 ] || fail "SIGINT: status $status, want 130"
-[ "$(figure "$tmp/err" blocks)" = "$(wc -l < "$tmp/out")" ] || fail "SIGINT: summary $(tail -n 1 "$tmp/err")"
-[ -z "$(tail -c 1 "$tmp/out")" ] || fail "SIGINT: last record not ended"
-[ "$(grep -cvE '^ [0-9]+  [0-9]* .* +[0-9]+ +[0-9]?\.[0-9]{8}$' "$tmp/out")" -eq 0 ] ||
-  fail "SIGINT: a torn record: $(grep -vE '^ [0-9]+  [0-9]* .* +[0-9]+ +[0-9]?\.[0-9]{8}$' "$tmp/out" | head -n 2)"
+[ "$(cat "$tmp/status")" = 130 ] || fail "pipeline Ctrl+C: status $(cat "$tmp/status"), want 130"
+grep -q ' hashes, ' "$tmp/err" || fail "pipeline Ctrl+C: no summary: $(cat "$tmp/err")"
+
+# A reader that goes away ends a run that has no record due: "head" takes the
+# first three and leaves; the search sees it without writing and ends with
+# the write error within a second or so (10 s is room for a loaded machine).
+mkfifo "$tmp/fifo"
+"$cli" search abc --threads 2 > "$tmp/fifo" 2> "$tmp/err" &
+pid=$!
+head -n 3 < "$tmp/fifo" > "$tmp/out"
+for _ in $(seq 1 100); do kill -0 $pid 2> /dev/null || break; sleep 0.1; done
+if kill -0 $pid 2> /dev/null; then
+  fail "gone reader: the search still runs"
+  kill -INT $pid
+fi
+wait $pid; status=$?
+[ $status -eq 1 ] || fail "gone reader: status $status, want 1"
+grep -q ' hashes, ' "$tmp/err" && grep -q 'write error: Broken pipe' "$tmp/err" ||
+  fail "gone reader: $(cat "$tmp/err")"
 
 # On a terminal the progress line rewrites itself and is wiped before the
 # summary; elsewhere there is none (the stderr checks above).

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -130,6 +131,7 @@ struct ThreadRow {
     std::int64_t limit;
     std::uint64_t count;
     std::size_t chunk;
+    std::size_t repeats = 1;  // the message "I am Orvantis" this many times
 };
 void PrintTo(const ThreadRow& row, std::ostream* os) { *os << row.name; }
 
@@ -141,7 +143,8 @@ class SameBlocksOnAnyThreads : public BatchSearch, public ::testing::WithParamIn
 TEST_P(SameBlocksOnAnyThreads, RecordsEqualTheWindowsRun) {
     const ThreadRow& row = GetParam();
     BatchOptions o;
-    o.message = "I am Orvantis";
+    o.message.clear();
+    for (std::size_t i = 0; i < row.repeats; ++i) o.message += "I am Orvantis";
     o.first_nonce = row.first_nonce;
     o.limit = row.limit;
     o.count = row.count;
@@ -167,7 +170,10 @@ INSTANTIATE_TEST_SUITE_P(Runs, SameBlocksOnAnyThreads,
                              ThreadRow{"EveryBlockBelowALimitPartialLastChunk", std::nullopt, 0x10000000, 403, 32},
                              ThreadRow{"TypedNonceAcrossDigitCountBoundary", 950, 0x08000000, 200, 48},
                              // More chunks than ring slots, the chunk size rounded up.
-                             ThreadRow{"RoundedUpChunksManyMoreThanTheRing", 0, 0x04000000, 700, 5}),
+                             ThreadRow{"RoundedUpChunksManyMoreThanTheRing", 0, 0x04000000, 700, 5},
+                             // Four blocks a hash: chunks of fewer nonces, each
+                             // handed to the judge in two pieces.
+                             ThreadRow{"LongMessageJudgedPieceByPiece", std::nullopt, 0x08000000, 300, 256, 16}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // With a data file the bytes are the windows' with IO on: the header line
@@ -215,9 +221,11 @@ void PrintTo(const StopRow& row, std::ostream* os) { *os << row.name; }
 
 class StopFlag : public BatchSearch, public ::testing::WithParamInterface<StopRow> {};
 
-// A stop asked for while a block is recorded ends the run right after that
-// hash: the record is whole and no later hash is judged.
-TEST_P(StopFlag, EndsRightAfterTheHashBeingJudged) {
+// A stop asked for while a block is recorded ends the run soon after that
+// hash: the hashes already made that come next are judged, no later ones are
+// made, and what is judged is the start of the run without a stop, every
+// record whole, no block skipped or judged twice.
+TEST_P(StopFlag, EndsAfterTheHashesAlreadyMade) {
     BatchOptions o;
     o.message = "abc";
     o.limit = 0x10000000;
@@ -237,10 +245,13 @@ TEST_P(StopFlag, EndsRightAfterTheHashBeingJudged) {
     };
     const BatchResult r = Run(o, records);
     EXPECT_TRUE(r.stopped);
-    EXPECT_EQ(records.lines, std::vector<std::string>(all.lines.begin(), all.lines.begin() + 5));
-    EXPECT_EQ(r.blocks, 5u);
-    // The fifth block's hash was the last one judged: its count column.
-    EXPECT_EQ(r.hashes, std::stoull(records.lines[4].substr(99, 8)));
+    ASSERT_GE(records.lines.size(), 5u);
+    ASSERT_LT(r.hashes, 500u);
+    // The blocks among the first r.hashes hashes of the run without a stop.
+    std::size_t blocks = 0;
+    while (blocks < all.lines.size() && std::stoull(all.lines[blocks].substr(99, 8)) <= r.hashes) ++blocks;
+    EXPECT_EQ(records.lines, std::vector<std::string>(all.lines.begin(), all.lines.begin() + static_cast<long>(blocks)));
+    EXPECT_EQ(r.blocks, blocks);
     ASSERT_FALSE(progress.empty());
     for (std::size_t i = 1; i < progress.size(); ++i) EXPECT_GE(progress[i].hashes, progress[i - 1].hashes);
 }
@@ -274,6 +285,26 @@ TEST_F(BatchSearch, SecondsEndARunWithoutCount) {
     EXPECT_FALSE(r.stopped);
     EXPECT_GE(r.seconds, 0.05);
     EXPECT_EQ(r.blocks, records.lines.size());
+}
+
+// A hash of a long message costs a thousand and more compressions: the work
+// is handed out by that cost, so a deadline shorter than a chunk of 4096
+// such hashes still judges the hashes made before it, and shows them.
+TEST_F(BatchSearch, DeadlineJudgesTheHashesOfALongMessage) {
+    for (unsigned threads : {1u, 2u}) {
+        BatchOptions o;
+        o.message = std::string(100000, 'x');
+        o.seconds = 1;
+        o.threads = threads;
+        std::vector<std::uint64_t> progress;
+        o.progress = [&](const BatchProgress& p) { progress.push_back(p.hashes); };
+        Records records;
+        const BatchResult r = Run(o, records);
+        EXPECT_GT(r.hashes, 0u) << threads << " threads";
+        EXPECT_EQ(r.blocks, records.lines.size());
+        EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](std::uint64_t h) { return h > 0; }))
+            << threads << " threads: the progress never moved";
+    }
 }
 
 // The run ends with the last nonce whose digits a double holds exactly, as
@@ -323,7 +354,10 @@ INSTANTIATE_TEST_SUITE_P(
         LimitRow{"HalfRoundsToEvenDown", "2.5", 2, false}, LimitRow{"HalfRoundsToEvenUp", "3.5", 4, false},
         LimitRow{"LargestDecimalKept", "4294967295", 4294967295, false},
         LimitRow{"AboveClampedWithANote", "5000000000", 4294967295, true},
-        LimitRow{"NegativeClampedToZero", "-7", 0, true}, LimitRow{"HexWord", "0x00100000", 1048576, false},
+        LimitRow{"NegativeClampedToZero", "-7", 0, true},
+        LimitRow{"BeyondADoubleClampedLikeAnyOther", "1e400", 4294967295, true},
+        LimitRow{"FarBelowClampedToZero", "-1e400", 0, true},
+        LimitRow{"TooSmallForADoubleIsZero", "1e-400", 0, false}, LimitRow{"HexWord", "0x00100000", 1048576, false},
         LimitRow{"ShortHex", "0x1f", 31, false}, LimitRow{"LargestHexWordKept", "0xffffffff", 4294967295, false},
         LimitRow{"CapitalHex", "0XFFFF0000", 4294901760, false},
         LimitRow{"HexWithoutDigits", "0x", std::nullopt, false},

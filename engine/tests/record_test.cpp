@@ -35,6 +35,8 @@ struct ColumnRow {
     const char* fault;
     double nonce;
     const char* record;
+    double volume = 3128432319;
+    double average_volume = 3128432319;
 };
 void PrintTo(const ColumnRow& row, std::ostream* os) { *os << row.fault; }
 
@@ -48,7 +50,8 @@ TEST_P(RecordTabs, OnlyAnOverflowGetsTheSeparatingBlank) {
     state.Nonce = GetParam().nonce;
     state.NonceText = NumberText(GetParam().nonce);
     state.HashNumber = 3128432319;
-    state.Volume = state.AverageVolume = 3128432319;
+    state.Volume = GetParam().volume;
+    state.AverageVolume = GetParam().average_volume;
     BlockFigures figures;
     figures.first_word = HexWord::literal("ba7816bf");
     figures.Ratio = state.HashNumber / state.MaxWord;
@@ -74,7 +77,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "  3128432319         12347  .72839491"},
         ColumnRow{"ShortNonceKeepsTheDesignedColumns", 5,
                   " 1  5    3128432319  ba7816bf       0       0   0.0000     0.0000      3128432319"
-                  "  3128432319             7  .72839491"}),
+                  "  3128432319             7  .72839491"},
+        // Both volumes fill their 12 columns: the average keeps one blank
+        // before it, and the nonce column after them stays on 100.
+        ColumnRow{"TwelveDigitVolumesDoNotRunTogether", 5,
+                  " 1  5    3128432319  ba7816bf       0       0   0.0000     0.0000    156349806340"
+                  " 100134621727            7  .72839491",
+                  156349806340, 100134621727},
+        // A 14-digit volume pushes the average two columns right; the
+        // average's own padding still parts them.
+        ColumnRow{"OverflowMovesTheNextColumnRightByTheOverflow", 5,
+                  " 1  5    3128432319  ba7816bf       0       0   0.0000     0.0000    15634980634010"
+                  "  3128432319           7  .72839491",
+                  15634980634010}),
     [](const auto& info) { return std::string(info.param.fault); });
 
 namespace fs = std::filesystem;
@@ -294,6 +309,18 @@ TEST_F(DataFileTest, ReportKeepsTheDirectoryNameBytes) {
     ASSERT_EQ(host_.reports.size(), 1u);
     EXPECT_NE(host_.reports[0].find("Talvoren.Data.txt in " + dir.string() + ": Is a directory"), std::string::npos)
         << host_.reports[0];
+}
+
+// An absolute path is named as given; the directory it would be relative to
+// has nothing to add. The report names where the records still go.
+TEST_F(DataFileTest, ReportNamesAnAbsolutePathAsGiven) {
+    fs::create_directories(dir_ / "Talvoren.Data.txt");
+    DataFile file(Path().string());
+    file.set_records_also_in("standard output");
+    Record(file);
+    ASSERT_EQ(host_.reports.size(), 1u);
+    EXPECT_EQ(host_.reports[0], "Cannot write the data file " + Path().string() +
+                                    ": Is a directory. The search goes on; the block records stay in standard output.");
 }
 
 struct StretchRow {
