@@ -19,6 +19,8 @@
 #include <string>
 #include <thread>
 
+#include "analysis/data_file_reader.h"
+#include "analysis/expectation.h"
 #include "cli/commands.h"
 #include "engine/batch_search.h"
 #include "engine/search.h"
@@ -194,7 +196,8 @@ int Search(const SearchArgs& args, bool nonce_given, bool count_given) {
         sigemptyset(&action.sa_mask);
         ::sigaction(SIGINT, &action, nullptr);
     }
-    const BatchResult r = RunBatchSearch(options, records, host, g_stop);
+    analysis::BelowLimitCounter counted(records, options.limit);
+    const BatchResult r = RunBatchSearch(options, counted, host, g_stop);
     if (catch_interrupt) ::sigaction(SIGINT, &previous, nullptr);
 
     progress.Wipe();
@@ -205,6 +208,7 @@ int Search(const SearchArgs& args, bool nonce_given, bool count_given) {
                   r.seconds > 0 ? static_cast<double>(r.hashes) / r.seconds : 0.0,
                   static_cast<unsigned long long>(r.blocks), r.lowest ? HexWordText(*r.lowest).c_str() : "none");
     std::cerr << summary << '\n';
+    std::cerr << analysis::ExpectationLine(static_cast<double>(options.limit), counted.below(), r.hashes) << '\n';
     if (g_interrupted.load()) return kInterrupted;
     return r.data_file_failed ? 1 : 0;
 }
