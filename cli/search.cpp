@@ -20,6 +20,8 @@
 #include <string>
 #include <thread>
 
+#include "analysis/data_file_reader.h"
+#include "analysis/expectation.h"
 #include "cli/commands.h"
 #include "cli/run.h"
 #include "engine/batch_search.h"
@@ -249,10 +251,11 @@ int Search(const SearchArgs& args, bool nonce_given, bool count_given, bool seco
 
     g_stop = false;
     g_signal = 0;
+    analysis::BelowLimitCounter counted(records, options.limit);
     BatchResult r;
     {
         const StopSignals signals;
-        r = RunBatchSearch(options, records, host, g_stop);
+        r = RunBatchSearch(options, counted, host, g_stop);
     }
 
     progress.Wipe();
@@ -263,6 +266,7 @@ int Search(const SearchArgs& args, bool nonce_given, bool count_given, bool seco
                   r.seconds > 0 ? static_cast<double>(r.hashes) / r.seconds : 0.0,
                   static_cast<unsigned long long>(r.blocks), r.lowest ? HexWordText(*r.lowest).c_str() : "none");
     std::cerr << summary << '\n';
+    std::cerr << analysis::ExpectationLine(static_cast<double>(options.limit), counted.below(), r.hashes) << '\n';
     if (const int signal = g_signal.load(); signal != 0) return 128 + signal;
     return r.data_file_failed ? 1 : 0;
 }

@@ -36,6 +36,7 @@ using HashNoncesFn = void (*)(std::string_view message, std::uint64_t first_nonc
 namespace portable {
 inline constexpr std::size_t kLanes = 4;
 void HashNonces(std::string_view message, std::uint64_t first_nonce, std::size_t count, Digest* out);
+void HashNonceList(std::string_view message, const std::uint64_t* nonces, std::size_t count, Digest* out);
 }  // namespace portable
 
 #if defined(TALVOREN_LANES_AVX2)
@@ -43,6 +44,7 @@ void HashNonces(std::string_view message, std::uint64_t first_nonce, std::size_t
 namespace avx2 {
 inline constexpr std::size_t kLanes = 8;
 void HashNonces(std::string_view message, std::uint64_t first_nonce, std::size_t count, Digest* out);
+void HashNonceList(std::string_view message, const std::uint64_t* nonces, std::size_t count, Digest* out);
 }  // namespace avx2
 #endif
 
@@ -51,6 +53,7 @@ void HashNonces(std::string_view message, std::uint64_t first_nonce, std::size_t
 namespace avx512 {
 inline constexpr std::size_t kLanes = 16;
 void HashNonces(std::string_view message, std::uint64_t first_nonce, std::size_t count, Digest* out);
+void HashNonceList(std::string_view message, const std::uint64_t* nonces, std::size_t count, Digest* out);
 }  // namespace avx512
 #endif
 
@@ -80,6 +83,12 @@ inline constexpr std::size_t kLanes = lanes::best::kLanes;
 // for i < count, on the build's fastest variant.
 inline void HashNonceLanes(std::string_view message, std::uint64_t first_nonce, std::size_t count, Digest* out) {
     lanes::best::HashNonces(message, first_nonce, count, out);
+}
+
+// Digests of message + digits of nonces[i] into out[i], for i < count: any
+// nonces, a lane each, on the build's fastest variant.
+inline void HashNonceListLanes(std::string_view message, const std::uint64_t* nonces, std::size_t count, Digest* out) {
+    lanes::best::HashNonceList(message, nonces, count, out);
 }
 
 }  // namespace talvoren

@@ -137,6 +137,9 @@ struct Avx2Ops {
 void HashNonces(std::string_view message, std::uint64_t first_nonce, std::size_t count, Digest* out) {
     rounds::HashNonces<Avx2Ops>(message, first_nonce, count, out);
 }
+void HashNonceList(std::string_view message, const std::uint64_t* nonces, std::size_t count, Digest* out) {
+    rounds::HashNonceList<Avx2Ops>(message, nonces, count, out);
+}
 
 }  // namespace talvoren::lanes::avx2
 

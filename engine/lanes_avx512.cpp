@@ -129,6 +129,9 @@ struct Avx512Ops {
 void HashNonces(std::string_view message, std::uint64_t first_nonce, std::size_t count, Digest* out) {
     rounds::HashNonces<Avx512Ops>(message, first_nonce, count, out);
 }
+void HashNonceList(std::string_view message, const std::uint64_t* nonces, std::size_t count, Digest* out) {
+    rounds::HashNonceList<Avx512Ops>(message, nonces, count, out);
+}
 
 }  // namespace talvoren::lanes::avx512
 

@@ -124,5 +124,8 @@ struct PortableOps {
 void HashNonces(std::string_view message, std::uint64_t first_nonce, std::size_t count, Digest* out) {
     rounds::HashNonces<PortableOps>(message, first_nonce, count, out);
 }
+void HashNonceList(std::string_view message, const std::uint64_t* nonces, std::size_t count, Digest* out) {
+    rounds::HashNonceList<PortableOps>(message, nonces, count, out);
+}
 
 }  // namespace talvoren::lanes::portable

@@ -75,15 +75,16 @@ const std::array<typename Ops::Word, 64>& RoundConstants() {
     return k;
 }
 
-// Up to kLanes nonces; lanes past count repeat the last nonce, so they never
-// need a block the counted lanes do not, and their digests are dropped.
-template <class Ops>
-void HashBatch(std::string_view text, std::uint64_t first_nonce, std::size_t count, Digest* out) {
+// Up to kLanes nonces, nonce(s) for lane s; lanes past count repeat the last
+// nonce, so they never need a block the counted lanes do not, and their
+// digests are dropped.
+template <class Ops, class NonceOf>
+void HashBatch(std::string_view text, NonceOf nonce, std::size_t count, Digest* out) {
     constexpr std::size_t L = Ops::kLanes;
     std::array<LaneMessage, L> lane;
     std::size_t blocks = 0;
     for (std::size_t s = 0; s < L; ++s) {
-        SetNonce(lane[s], text, first_nonce + std::min(s, count - 1));
+        SetNonce(lane[s], text, nonce(std::min(s, count - 1)));
         blocks = std::max(blocks, lane[s].blocks);
     }
     const auto& K = RoundConstants<Ops>();
@@ -107,8 +108,20 @@ template <class Ops>
 void HashNonces(std::string_view text, std::uint64_t first_nonce, std::size_t count, Digest* out) {
     while (count > 0) {
         const std::size_t n = std::min(count, Ops::kLanes);
-        HashBatch<Ops>(text, first_nonce, n, out);
+        HashBatch<Ops>(text, [first_nonce](std::size_t s) { return first_nonce + s; }, n, out);
         first_nonce += n;
+        out += n;
+        count -= n;
+    }
+}
+
+// Any nonces, not necessarily successive: the data file's records.
+template <class Ops>
+void HashNonceList(std::string_view text, const std::uint64_t* nonces, std::size_t count, Digest* out) {
+    while (count > 0) {
+        const std::size_t n = std::min(count, Ops::kLanes);
+        HashBatch<Ops>(text, [nonces](std::size_t s) { return nonces[s]; }, n, out);
+        nonces += n;
         out += n;
         count -= n;
     }

@@ -29,11 +29,18 @@ figure() { grep -o "[0-9]* $2," "$1" | cut -d' ' -f1; }
 [ "$(head -n 3 "$tmp/one" | cut -c1-29 | tr '\n' '|')" = \
   " 1       3128432319  ba7816bf| 2  0    1454111703  56abfbd7| 3  2    1272777663  4bdd0bbf|" ] ||
   fail "count: first records $(head -n 3 "$tmp/one")"
-[ "$(wc -l < "$tmp/err")" -eq 1 ] || fail "count: stderr is not one line: $(cat "$tmp/err")"
+[ "$(wc -l < "$tmp/err")" -eq 2 ] || fail "count: stderr is not two lines: $(cat "$tmp/err")"
 [ "$(figure "$tmp/err" hashes)" = 300 ] || fail "count: summary $(cat "$tmp/err")"
 [ "$(figure "$tmp/err" blocks)" = "$(wc -l < "$tmp/one")" ] || fail "count: block count $(cat "$tmp/err")"
 grep -q "lowest first word $(cut -c22-29 "$tmp/one" | sort | head -n 1)\$" "$tmp/err" ||
   fail "count: lowest word $(cat "$tmp/err")"
+
+# The expectation line counts the records below the limit: 2^32 / 2^24 = 256
+# hashes per block.
+"$cli" search abc --count 3000 --limit 0x01000000 > "$tmp/out" 2> "$tmp/err" || fail "expectation: status $?"
+below=$(awk '$3 < 16777216' "$tmp/out" | wc -l)
+grep -qx "expected one block below the limit per 256 hashes; found $below in 3,000" "$tmp/err" ||
+  fail "expectation: $(tail -n 1 "$tmp/err") ($below below the limit)"
 
 # More threads: the same records in the same order.
 for threads in 2 3 1024; do

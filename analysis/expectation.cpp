@@ -1,0 +1,87 @@
+#include "analysis/expectation.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <algorithm>
+#include <limits>
+
+namespace talvoren::analysis {
+
+int LimitZeroBits(std::uint32_t limit) { return std::countl_zero(limit); }
+
+double HashesPerBlock(double limit) {
+    return limit > 0 ? kWords / limit : std::numeric_limits<double>::infinity();
+}
+
+double ExpectedLowest(double n) { return kWords / (n + 1); }
+
+double LowestQuantile(double n, double q) {
+    if (n <= 0) return kWords;
+    // 1 - (1 - q)^(1/n) without losing every digit once n is large.
+    return -kWords * std::expm1(std::log1p(-q) / n);
+}
+
+double ExpectedBelow(double n, double limit) { return n * limit / kWords; }
+
+namespace {
+
+// Bisection on the normal distribution function; q in (0, 1).
+double NormalQuantile(double q) {
+    double lo = -40, hi = 40;
+    for (int i = 0; i < 100; ++i) {
+        const double mid = (lo + hi) / 2;
+        (0.5 * std::erfc(-mid / std::sqrt(2.0)) < q ? lo : hi) = mid;
+    }
+    return (lo + hi) / 2;
+}
+
+}  // namespace
+
+double PoissonQuantile(double lambda, double q) {
+    if (lambda <= 0) return 0;
+    if (lambda > 500) {
+        // The normal approximation is within a count of the exact quantile
+        // here, and exp(-lambda) would underflow below.
+        const double zq = NormalQuantile(q);
+        return std::max(0.0, std::floor(lambda + zq * std::sqrt(lambda) + 0.5));
+    }
+    double p = std::exp(-lambda);
+    double sum = p;
+    double k = 0;
+    while (sum < q && k < 10000) {
+        k += 1;
+        p *= lambda / k;
+        sum += p;
+    }
+    return k;
+}
+
+std::string LimitText(std::uint32_t limit) {
+    char text[64];
+    std::snprintf(text, sizeof text, "limit %08x: %d zero bits", limit, LimitZeroBits(limit));
+    return text;
+}
+
+std::string GroupedNumber(double value) {
+    if (!std::isfinite(value)) return "infinitely many";
+    char digits[40];
+    std::snprintf(digits, sizeof digits, "%.0f", std::floor(value + 0.5));
+    std::string plain(digits);
+    std::string out;
+    const std::size_t lead = plain.size() % 3 == 0 ? 3 : plain.size() % 3;
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        if (i != 0 && (i - lead) % 3 == 0 && i >= lead) out += ',';
+        out += plain[i];
+    }
+    return out;
+}
+
+std::string ExpectationLine(double limit, std::uint64_t found, std::uint64_t hashes) {
+    const std::string found_text =
+        "; found " + GroupedNumber(static_cast<double>(found)) + " in " + GroupedNumber(static_cast<double>(hashes));
+    if (limit <= 0) return "expected no block below the limit 0" + found_text;
+    return "expected one block below the limit per " + GroupedNumber(HashesPerBlock(limit)) + " hashes" + found_text;
+}
+
+}  // namespace talvoren::analysis

@@ -1,0 +1,45 @@
+#pragma once
+// What chance alone makes of a search: the first digest word of every hash
+// is a uniform 32-bit number, so the lowest of n words and the count of words
+// below a limit follow known laws. The statistics window draws these figures
+// and talvoren-cli search states them; both take them from here.
+
+#include <cstdint>
+#include <string>
+
+namespace talvoren::analysis {
+
+// 2^32: how many first words there are.
+inline constexpr double kWords = 4294967296.0;
+
+// Leading zero bits of the limit as a hex word ("00000fff": 20); 32 for 0.
+int LimitZeroBits(std::uint32_t limit);
+
+// Hashes one block below the limit costs on average, 2^32 / limit; infinite
+// for limit 0, which no word is below.
+double HashesPerBlock(double limit);
+
+// Expected lowest first word after n hashes: 2^32 / (n + 1).
+double ExpectedLowest(double n);
+
+// The word the lowest of n first words stays above with probability 1 - q:
+// P(lowest > x) = (1 - x / 2^32)^n. q = 0.1 and 0.9 give the 10-90 % band.
+double LowestQuantile(double n, double q);
+
+// Expected count of first words below limit after n hashes, n * limit / 2^32.
+double ExpectedBelow(double n, double limit);
+
+// The q-quantile of a Poisson count with mean lambda: the smallest k with
+// P(count <= k) >= q. 0.05 and 0.95 give the 90 % band.
+double PoissonQuantile(double lambda, double q);
+
+// "limit 00000fff: 20 zero bits".
+std::string LimitText(std::uint32_t limit);
+
+// "expected one block below the limit per 4,096 hashes; found 3 in 10,000".
+std::string ExpectationLine(double limit, std::uint64_t found, std::uint64_t hashes);
+
+// 12418 as "12,418".
+std::string GroupedNumber(double value);
+
+}  // namespace talvoren::analysis

@@ -1,0 +1,36 @@
+// Feeds every file of the given folders (or the given files) to the fuzz
+// target once, so that the corpus runs in every build without libFuzzer.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
+int main(int argc, char** argv) {
+    std::vector<std::filesystem::path> files;
+    for (int i = 1; i < argc; ++i) {
+        const std::filesystem::path p(argv[i]);
+        if (std::filesystem::is_directory(p)) {
+            for (const auto& entry : std::filesystem::directory_iterator(p))
+                if (entry.is_regular_file()) files.push_back(entry.path());
+        } else {
+            files.push_back(p);
+        }
+    }
+    if (files.empty()) {
+        std::fprintf(stderr, "no corpus files given\n");
+        return 1;
+    }
+    for (const auto& f : files) {
+        std::ifstream in(f, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    }
+    std::printf("%zu corpus files replayed\n", files.size());
+    return 0;
+}
