@@ -14,5 +14,6 @@ void AddCalc(CLI::App& app, int& status);
 void AddBlock(CLI::App& app, int& status);
 void AddSearch(CLI::App& app, int& status);
 void AddTrace(CLI::App& app, int& status);
+void AddConstants(CLI::App& app, int& status);
 
 }  // namespace talvoren::cli

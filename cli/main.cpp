@@ -14,5 +14,6 @@ int main(int argc, char** argv) {
         AddBlock(app, status);
         AddSearch(app, status);
         AddTrace(app, status);
+        AddConstants(app, status);
     });
 }

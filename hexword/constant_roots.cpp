@@ -32,13 +32,14 @@ ConstantRoot RootOf(unsigned prime, int degree) {
     c.prime = prime;
     c.degree = degree;
     c.word = static_cast<std::uint32_t>(ScaledRoot(prime, degree, 32));
-    // 15 decimal places from 52 binary ones (degree 3: 38, still past 10^-11).
-    const int bits = degree == 2 ? 52 : 38;
+    // Decimal places from as many binary ones as 128 bits hold: square roots
+    // (primes up to 19) get 60, cube roots (up to 311) 39.
+    const int bits = degree == 2 ? 60 : 39;
     const u128 scaled = ScaledRoot(prime, degree, bits);
     const auto whole = static_cast<unsigned>(scaled >> bits);
     u128 frac = scaled & ((u128{1} << bits) - 1);
     std::string digits;
-    const int places = degree == 2 ? 15 : 11;
+    const int places = degree == 2 ? 15 : 10;
     for (int i = 0; i < places; ++i) {
         frac *= 10;
         digits += static_cast<char>('0' + static_cast<int>(frac >> bits));

@@ -14,7 +14,7 @@ struct ConstantRoot {
     unsigned prime = 0;
     int degree = 0;          // 2: square root, 3: cube root
     std::uint32_t word = 0;  // the first 32 bits of the root's fractional part
-    std::string root;        // the root in decimal, 15 digits after the point
+    std::string root;        // the root in decimal: 15 places (square roots) or 10 (cube roots)
     std::string fraction;    // its fractional part, the same digits after "0."
 };
 
