@@ -15,5 +15,6 @@ void AddBlock(CLI::App& app, int& status);
 void AddSearch(CLI::App& app, int& status);
 void AddTrace(CLI::App& app, int& status);
 void AddVerify(CLI::App& app, int& status);
+void AddConstants(CLI::App& app, int& status);
 
 }  // namespace talvoren::cli

@@ -15,5 +15,6 @@ int main(int argc, char** argv) {
         AddSearch(app, status);
         AddTrace(app, status);
         AddVerify(app, status);
+        AddConstants(app, status);
     });
 }

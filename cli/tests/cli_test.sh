@@ -134,6 +134,9 @@ grep -q "unknown option '--bogus'" "$tmp/err" || fail "--bogus: $(cat "$tmp/err"
 usage_error calc rol 12345678
 usage_error calc rotr 1 2
 usage_error digest --bogus
+usage_error digest --terms --text abc  # the terms belong to a trace
+grep -q -- '--terms requires --trace' "$tmp/err" || fail "--terms alone: $(cat "$tmp/err")"
+usage_error constants extra
 
 [ $failures -eq 0 ] && echo "all cli checks passed"
 exit $((failures > 0))

@@ -12,6 +12,7 @@
 
 #include "engine/message.h"
 #include "forms/control/control_form.h"
+#include "forms/rounds/round_terms.h"
 #include "forms/rounds/rounds_model.h"
 #include "testing/recording_shell.h"
 #include "testing/scripted_host.h"
@@ -26,6 +27,7 @@ struct NativeRound {
     std::uint32_t S1, ch, T1, S0, maj, T2;
 };
 struct NativeBlock {
+    std::array<std::uint32_t, 8> start, hashed;  // the hash words before and after the block
     std::array<std::uint32_t, 64> W;
     std::array<NativeRound, 64> rounds;
 };
@@ -41,6 +43,7 @@ std::vector<NativeBlock> NativeRounds(const std::string& message) {
     std::vector<NativeBlock> out;
     for (std::size_t at = 0; at < bytes.size(); at += 64) {
         NativeBlock& b = out.emplace_back();
+        b.start = h;
         for (std::size_t i = 0; i < 16; ++i)
             b.W[i] = std::uint32_t{bytes[at + 4 * i]} << 24 | std::uint32_t{bytes[at + 4 * i + 1]} << 16 |
                      std::uint32_t{bytes[at + 4 * i + 2]} << 8 | bytes[at + 4 * i + 3];
@@ -62,6 +65,7 @@ std::vector<NativeBlock> NativeRounds(const std::string& message) {
             r.abcdefgh = v;
         }
         for (std::size_t j = 0; j < 8; ++j) h[j] += v[j];
+        b.hashed = h;
     }
     return out;
 }
@@ -131,6 +135,151 @@ TEST(HashSourceTest, TypedNoncesAndTheTextHashed) {
     EXPECT_EQ(HashedText({"msg ", "  12"}), "msg 12");  // only the nonce's blanks go
 }
 
+// Every explained word against the native rounds: the parts of each round's
+// terms, of each schedule word and of each final addition, for one and two
+// blocks; the last addition gives OpenSSL's digest.
+class ExplainedTermsTest : public ::testing::TestWithParam<RecordRow> {};
+
+TEST_P(ExplainedTermsTest, EveryShownWordIsTheNativeWord) {
+    const HashRecording r = RecordHash(GetParam().source);
+    const std::vector<NativeBlock> native = NativeRounds(r.text);
+    ASSERT_EQ(r.blocks.size(), native.size());
+    const auto v = [](const HexWord& w) { return w.value(); };
+    for (std::size_t bi = 0; bi < native.size(); ++bi) {
+        const NativeBlock& n = native[bi];
+        const BlockRecording& b = r.blocks[bi];
+        for (int i = 0; i < 64; ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            const RoundTerms t = ExplainRound(b, i);
+            const auto before = i == 0 ? n.start : n.rounds[at - 1].abcdefgh;
+            const auto [a, bb, c, d, e, f, g, h] = before;
+            const NativeRound& nr = n.rounds[at];
+            SCOPED_TRACE("block " + std::to_string(bi + 1) + " round " + std::to_string(i));
+            for (std::size_t k = 0; k < 8; ++k) {
+                EXPECT_EQ(v(t.before[k]), before[k]);
+                EXPECT_EQ(v(t.after[k]), nr.abcdefgh[k]);
+            }
+            EXPECT_EQ(v(t.S1.x), e);
+            EXPECT_EQ(v(t.S1.first), std::rotr(e, 6));
+            EXPECT_EQ(v(t.S1.second), std::rotr(e, 11));
+            EXPECT_EQ(v(t.S1.third), std::rotr(e, 25));
+            EXPECT_EQ(v(t.S1.result), nr.S1);
+            EXPECT_EQ(v(t.e_and_f), e & f);
+            EXPECT_EQ(v(t.not_e), ~e);
+            EXPECT_EQ(v(t.not_e_and_g), ~e & g);
+            EXPECT_EQ(v(t.ch), nr.ch);
+            EXPECT_EQ(v(t.K), kRoundConstants[at].value());
+            EXPECT_EQ(v(t.W), n.W[at]);
+            EXPECT_EQ(v(t.t1_sums[0]), h + nr.S1);
+            EXPECT_EQ(v(t.t1_sums[1]), h + nr.S1 + nr.ch);
+            EXPECT_EQ(v(t.t1_sums[2]), h + nr.S1 + nr.ch + kRoundConstants[at].value());
+            EXPECT_EQ(v(t.t1_sums[3]), nr.T1);
+            EXPECT_EQ(v(t.T1), nr.T1);
+            EXPECT_EQ(v(t.S0.first), std::rotr(a, 2));
+            EXPECT_EQ(v(t.S0.second), std::rotr(a, 13));
+            EXPECT_EQ(v(t.S0.third), std::rotr(a, 22));
+            EXPECT_EQ(v(t.S0.result), nr.S0);
+            EXPECT_EQ(v(t.a_and_b), a & bb);
+            EXPECT_EQ(v(t.a_and_c), a & c);
+            EXPECT_EQ(v(t.b_and_c), bb & c);
+            EXPECT_EQ(v(t.maj), nr.maj);
+            EXPECT_EQ(v(t.T2), nr.T2);
+            EXPECT_EQ(v(t.new_a), nr.T1 + nr.T2);
+            EXPECT_EQ(v(t.new_e), d + nr.T1);
+        }
+        for (int t = 0; t < 64; ++t) {
+            const auto s = ExplainSchedule(b, t);
+            ASSERT_EQ(s.has_value(), t >= 16) << "W(" << t << ")";
+            if (!s) continue;
+            SCOPED_TRACE("block " + std::to_string(bi + 1) + " W(" + std::to_string(t) + ")");
+            const auto W = [&](int k) { return n.W[static_cast<std::size_t>(k)]; };
+            const std::uint32_t s1 = std::rotr(W(t - 2), 17) ^ std::rotr(W(t - 2), 19) ^ (W(t - 2) >> 10);
+            const std::uint32_t s0 = std::rotr(W(t - 15), 7) ^ std::rotr(W(t - 15), 18) ^ (W(t - 15) >> 3);
+            EXPECT_EQ(v(s->s1.x), W(t - 2));
+            EXPECT_EQ(v(s->s1.first), std::rotr(W(t - 2), 17));
+            EXPECT_EQ(v(s->s1.second), std::rotr(W(t - 2), 19));
+            EXPECT_EQ(v(s->s1.third), W(t - 2) >> 10);
+            EXPECT_EQ(v(s->s1.result), s1);
+            EXPECT_EQ(v(s->s0.x), W(t - 15));
+            EXPECT_EQ(v(s->s0.first), std::rotr(W(t - 15), 7));
+            EXPECT_EQ(v(s->s0.second), std::rotr(W(t - 15), 18));
+            EXPECT_EQ(v(s->s0.third), W(t - 15) >> 3);
+            EXPECT_EQ(v(s->s0.result), s0);
+            EXPECT_EQ(v(s->w7), W(t - 7));
+            EXPECT_EQ(v(s->w16), W(t - 16));
+            EXPECT_EQ(v(s->sums[0]), s1 + W(t - 7));
+            EXPECT_EQ(v(s->sums[1]), s1 + W(t - 7) + s0);
+            EXPECT_EQ(v(s->sums[2]), W(t));
+            EXPECT_EQ(v(s->W), W(t));
+        }
+        const FinalAddition fa = ExplainFinalAddition(b);
+        for (std::size_t k = 0; k < 8; ++k) {
+            EXPECT_EQ(v(fa.before[k]), n.start[k]) << "H" << k << " before block " << bi + 1;
+            EXPECT_EQ(v(fa.words[k]), n.rounds[63].abcdefgh[k]) << "word " << k << " of block " << bi + 1;
+            EXPECT_EQ(v(fa.after[k]), n.hashed[k]) << "H" << k << " after block " << bi + 1;
+        }
+    }
+    EXPECT_EQ(DigestText(ExplainFinalAddition(r.blocks.back()).after), ReferenceSha256Hex(r.text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ExplainedTermsTest,
+                         ::testing::Values(RecordRow{"OneBlock", {"abc", ""}},
+                                           RecordRow{"TwoBlocksSecondStartsFromTheFirstsHash",
+                                                     {std::string(60, 'm'), " 3"}}),
+                         [](const auto& info) { return std::string(info.param.fault); });
+
+TEST(ScheduleInputsTest, TheFourWordsAScheduleWordReads) {
+    EXPECT_EQ(ScheduleInputs(16), (std::array<int, 4>{14, 9, 1, 0}));
+    EXPECT_EQ(ScheduleInputs(63), (std::array<int, 4>{61, 56, 48, 47}));
+    EXPECT_EQ(ScheduleInputs(15), (std::array<int, 4>{-1, -1, -1, -1}));  // a block's own word
+}
+
+// The parts of the padded message, checked against the engine's padding: the
+// 0x80 byte, the zero fill, and the length that reads back as the bit count.
+TEST(PaddingPartsTest, EachByteIsTheEnginesPaddingPart) {
+    for (const std::size_t length : {0u, 3u, 55u, 56u, 63u, 64u, 119u}) {
+        const std::string padded = PaddedHex(std::string(length, 'p'));
+        const std::size_t bytes = padded.size() / 2;
+        std::uint64_t bits = 0;
+        for (std::size_t i = 0; i < bytes; ++i) {
+            const std::string byte = padded.substr(2 * i, 2);
+            const PaddingPart part = PaddingPartOf(i, length, bytes);
+            SCOPED_TRACE("length " + std::to_string(length) + " byte " + std::to_string(i));
+            switch (part) {
+            case PaddingPart::Message: EXPECT_EQ(byte, "70"); break;
+            case PaddingPart::OneBit: EXPECT_EQ(byte, "80"); break;
+            case PaddingPart::ZeroFill: EXPECT_EQ(byte, "00"); break;
+            case PaddingPart::Length: bits = bits << 8 | std::stoul(byte, nullptr, 16); break;
+            }
+            EXPECT_EQ(part == PaddingPart::OneBit, i == length);
+        }
+        EXPECT_EQ(bits, 8 * length) << "length " << length;
+    }
+}
+
+TEST(DisplayedWordsTest, BitsInGroupsOfFourAndHexBytesTyped) {
+    EXPECT_EQ(GroupedBits(HexWord::literal("6a09e667")), "0110 1010 0000 1001 1110 0110 0110 0111");
+    EXPECT_EQ(GroupedBits(HexWord::literal("00000001")), "0000 0000 0000 0000 0000 0000 0000 0001");
+    struct Row {
+        const char* fault;
+        const char* typed;
+        std::optional<std::string> bytes;
+    };
+    for (const Row& row : {
+             Row{"PairsRead", "616263", std::string("abc")},
+             Row{"BlanksBetweenPairs", " 61 62\t63 ", std::string("abc")},
+             Row{"CapitalDigits", "FF00", std::string("\xff\x00", 2)},
+             Row{"NothingIsTheEmptyMessage", "", std::string()},
+             Row{"OddDigitCountRefused", "616", std::nullopt},
+             Row{"BlankInsideAPairRefused", "6 1", std::nullopt},
+             Row{"NonDigitRefused", "6g", std::nullopt},
+             Row{"PrefixRefused", "0x61", std::nullopt},
+         })
+        EXPECT_EQ(BytesOfHex(row.typed), row.bytes) << row.fault;
+    EXPECT_EQ(HexOfBytes(std::string("a\xff\x00", 3)), "61 ff 00");
+    EXPECT_EQ(BytesOfHex(HexOfBytes("any text")), "any text");
+}
+
 // Two blocks, so stepping crosses a block boundary.
 class RoundsModelTest : public ::testing::Test {
 protected:
@@ -138,23 +287,32 @@ protected:
     RoundsModel model;
 };
 
-TEST_F(RoundsModelTest, StepsAcrossBlocksAndStopsAtTheEnds) {
+TEST_F(RoundsModelTest, StepsAcrossBlocksThroughTheFinalAdditionAndStopsAtTheEnds) {
     ASSERT_EQ(model.blockCount(), 2u);
     EXPECT_FALSE(model.back());  // nothing before round 0 of block 1
     EXPECT_EQ(model.round(), 0);
     model.jump(63);
     EXPECT_FALSE(model.atEnd());
-    EXPECT_TRUE(model.forward());
-    EXPECT_EQ(model.block(), 1u);
-    EXPECT_EQ(model.round(), 0);
-    EXPECT_TRUE(model.back());
+    EXPECT_TRUE(model.forward());  // round 63 is followed by the block's final addition
+    EXPECT_TRUE(model.atFinalAddition());
     EXPECT_EQ(model.block(), 0u);
     EXPECT_EQ(model.round(), 63);
+    EXPECT_FALSE(model.atEnd());
+    EXPECT_TRUE(model.forward());
+    EXPECT_EQ(model.block(), 1u);
+    EXPECT_EQ(model.step(), 0);
+    EXPECT_TRUE(model.back());
+    EXPECT_EQ(model.block(), 0u);
+    EXPECT_TRUE(model.atFinalAddition());
+    EXPECT_TRUE(model.back());
+    EXPECT_EQ(model.step(), 63);
     model.nextBlock();
     model.jump(63);
+    EXPECT_FALSE(model.atEnd());  // the last block's final addition makes the digest
+    model.toFinalAddition();
     EXPECT_TRUE(model.atEnd());
     EXPECT_FALSE(model.forward());
-    EXPECT_EQ(model.round(), 63);
+    EXPECT_TRUE(model.atFinalAddition());
     model.nextBlock();  // from the last block round to the first
     EXPECT_EQ(model.block(), 0u);
     EXPECT_EQ(model.round(), 0);
@@ -164,7 +322,7 @@ TEST_F(RoundsModelTest, JumpHoldsToTheBlocksRounds) {
     model.nextBlock();
     for (const auto& [to, at] : {std::pair{-5, 0}, {17, 17}, {64, 63}, {1000, 63}}) {
         model.jump(to);
-        EXPECT_EQ(model.round(), at) << "jump to " << to;
+        EXPECT_EQ(model.step(), at) << "jump to " << to;
         EXPECT_EQ(model.block(), 1u) << "jump to " << to;
     }
     model.show({"new", ""});  // a new hash starts at its beginning
@@ -235,6 +393,9 @@ TEST_F(RoundsModelTest, ComparisonCountsEveryDifferingBit) {
     for (std::size_t i = 0; i < 8; ++i) digest_bits += BitStringDifference(x.digest[i], y.digest[i]);
     EXPECT_EQ(model.digestDifference(), digest_bits);
     EXPECT_GT(digest_bits, 0);
+    const Digest xored = model.digestXor().value();
+    for (std::size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(xored[i].value(), x.digest[i].value() ^ y.digest[i].value()) << "digest word " << i;
     std::size_t rounds = 0;
     do {
         const auto d = model.difference();
@@ -249,7 +410,7 @@ TEST_F(RoundsModelTest, ComparisonCountsEveryDifferingBit) {
         }
         EXPECT_EQ(d->total, total);
         EXPECT_EQ((*model.blockDifferences())[static_cast<std::size_t>(model.round())].total, total);
-        ++rounds;
+        rounds += !model.atFinalAddition();
     } while (model.forward());
     EXPECT_EQ(rounds, 128u);
 }

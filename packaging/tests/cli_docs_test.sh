@@ -29,12 +29,12 @@ search_options="--count --data-file --help --limit --nonce --quiet --seconds --t
 
 # name | command line, cursor at its end (a trailing blank: an empty word) | offered
 cases=(
-  "commands first|talvoren-cli |block calc digest search trace"
+  "commands first|talvoren-cli |block calc constants digest search trace"
   "a command's prefix|talvoren-cli di|digest"
   "options before a command|talvoren-cli -|--help --version -h"
   "a global option does not count as the command|talvoren-cli --version di|digest"
-  "digest's options|talvoren-cli digest -|--help --text --trace"
-  "an option given is not offered again|talvoren-cli digest --trace -|--help --text"
+  "digest's options|talvoren-cli digest -|--help --terms --text --trace"
+  "an option given is not offered again|talvoren-cli digest --trace -|--help --terms --text"
   "nothing offered for --text's value|talvoren-cli digest --text |"
   "an option after a valued option is still an option|talvoren-cli digest --text --tr|--trace"
   "calc's operation|talvoren-cli calc |$ops"
