@@ -1,7 +1,11 @@
 #include "app/program.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
+#include <QScreen>
+#include <QShortcut>
+#include <QTextBrowser>
 
 namespace talvoren::forms {
 
@@ -31,6 +35,11 @@ Program::Program(RunState& state)
         if (const auto& source = model_.result().lineSource(line)) showRounds(*source);
     };
     rounds_.latest_hash = [this] { return model_.latestHash(); };
+    for (FormView* v :
+         {static_cast<FormView*>(&control_), static_cast<FormView*>(&result_), static_cast<FormView*>(&test_)})
+        v->on_help = [this] { showGuide(); };
+    auto* rounds_help = new QShortcut(QKeySequence::HelpContents, &rounds_);
+    connect(rounds_help, &QShortcut::activated, this, &Program::showGuide);
 
     // During a run the search writes fields on every hash; the widgets follow
     // at a bounded rate instead. Between runs every change comes from a user
@@ -76,7 +85,10 @@ void Program::showRate() {
     result_.setStatus(QString::fromStdString(meter_.text()));
 }
 
-Program::~Program() { refresh_.stop(); }
+Program::~Program() {
+    refresh_.stop();
+    delete guide_;
+}
 
 void Program::start() {
     model_.Form_Load();
@@ -133,11 +145,34 @@ void Program::showRounds(const HashSource& source) {
     }
 }
 
+void Program::showGuide() {
+    if (!guide_) {
+        auto* browser = new QTextBrowser();
+        browser->setObjectName(QStringLiteral("Guide"));
+        browser->setWindowTitle(tr("Talvoren guide"));
+        browser->setAccessibleName(tr("Talvoren guide"));
+        browser->setAccessibleDescription(tr("What each window is for, its figures, the shortcuts and the data file"));
+        browser->setOpenExternalLinks(true);
+        QFile file(QStringLiteral(":/talvoren/guide.md"));
+        if (file.open(QIODevice::ReadOnly)) browser->setMarkdown(QString::fromUtf8(file.readAll()));
+        auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), browser);
+        connect(close, &QShortcut::activated, browser, &QWidget::close);
+        // Readable beside the control window on a small screen.
+        const QRect screen = control_.screen() ? control_.screen()->availableGeometry() : QRect(0, 0, 1280, 800);
+        browser->resize(std::min(720, screen.width() - 40), std::min(640, screen.height() - 80));
+        guide_ = browser;
+    }
+    guide_->show();
+    guide_->raise();
+    guide_->activateWindow();
+}
+
 void Program::quit() {
     quit_requested_ = true;
     refresh_.stop();
     rate_timer_.stop();
     rounds_.hide();
+    if (guide_) guide_->hide();
     test_.hide();
     result_.hide();
     control_.hide();

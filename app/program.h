@@ -36,6 +36,9 @@ public:
     // Shows the rounds window with a hash; it works only when asked, never
     // per hash of a running search.
     void showRounds(const HashSource& source);
+    // F1 in any window: the guide, made on first use.
+    void showGuide();
+    QWidget* guideWindow() const { return guide_; }
     bool quitRequested() const { return quit_requested_; }
 
     // Copies every changed model text to its widget.
@@ -70,6 +73,7 @@ private:
     RunMeter meter_;
     QTimer rate_timer_;
     QElapsedTimer clock_;
+    QWidget* guide_ = nullptr;
     bool started_ = false;
     bool quit_requested_ = false;
 };

@@ -391,10 +391,10 @@ void ControlForm::TestCases() {
         LoadNonce(n, NumberText(n));
     } else if (t == 5) {
         const std::string header = ReferenceHeader(277316, state_);
+        // The field shows the nonce as cases 3 and 4 do, with its leading blank.
         const double n = state_.Nonce;
-        const std::string text = state_.NonceText;
         message.setText(header);
-        LoadNonce(n, text);
+        LoadNonce(n, NumberText(n));
     }
 }
 

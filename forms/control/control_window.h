@@ -19,8 +19,14 @@ public:
     std::function<void()> on_show_rounds;
     QAction* showRoundsAction() const { return show_rounds_; }
 
+    // Ctrl+Shift+A, or "Show all controls" in the window's context menu: the
+    // designed client area, which the start size cuts short.
+    QAction* showAllAction() const { return show_all_; }
+    void showAllControls();
+
 private:
     QAction* show_rounds_;
+    QAction* show_all_;
 };
 
 }  // namespace talvoren::forms

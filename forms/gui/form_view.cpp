@@ -1,12 +1,23 @@
 #include "forms/gui/form_view.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolTip>
 
 #include <algorithm>
@@ -33,6 +44,52 @@ int room_right_of(const ControlLayout& c, const Form& form) {
         if (o.top < c.top + c.height && c.top < o.top + o.height) right = std::min(right, o.left);
     }
     return px(right) - px(c.left) - 1;
+}
+
+const char* const kToggleProperty = "talvorenToggle";
+
+// A toggle field reads as editable text, as it is, and offers "press", which
+// switches it through the same key path as Space.
+class ToggleFieldAccessible : public QAccessibleWidget {
+public:
+    explicit ToggleFieldAccessible(QLineEdit* e) : QAccessibleWidget(e, QAccessible::EditableText) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value) return static_cast<QLineEdit*>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override { return QAccessibleWidget::actionNames() << pressAction(); }
+    void doAction(const QString& name) override {
+        if (name != pressAction()) {
+            QAccessibleWidget::doAction(name);
+            return;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QCoreApplication::sendEvent(widget(), &press);
+    }
+    QStringList keyBindingsForAction(const QString& name) const override {
+        if (name == pressAction()) return {QStringLiteral("space")};
+        return QAccessibleWidget::keyBindingsForAction(name);
+    }
+};
+
+QAccessibleInterface* ToggleFieldFactory(const QString&, QObject* object) {
+    auto* e = qobject_cast<QLineEdit*>(object);
+    if (e && e->property(kToggleProperty).toBool()) return new ToggleFieldAccessible(e);
+    return nullptr;
+}
+
+// Pixels a line edit adds around its text: frame, contents margins, the
+// edit's own 2-pixel margins and the caret.
+int line_edit_padding(const QLineEdit* e) {
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    opt.rect = QRect(0, 0, 1000, e->height());
+    opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+    opt.midLineWidth = 0;
+    opt.state |= QStyle::State_Sunken;
+    const QRect contents = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e);
+    const QMargins margins = e->textMargins();
+    return 1000 - contents.width() + margins.left() + margins.right() + 2 * 2 + 1;
 }
 
 }  // namespace
@@ -86,16 +143,23 @@ FormView::FormView(Form& form, QWidget* parent) : QWidget(parent, Qt::Window), f
         Item& item = items_.emplace_back();
         item.control = &c;
         item.widget = w;
-        if (layout.kind == ControlKind::Label || layout.kind == ControlKind::DropDown)
-            item.room = room_right_of(layout, form);
+        item.room = room_right_of(layout, form);
     }
-    // A caption label explains the field it stands before.
+    // A caption label explains the field it stands before and is its buddy,
+    // so a screen reader reads the caption with the field.
     for (std::size_t i = 0; i + 1 < items_.size(); ++i) {
         const ControlLayout& layout = items_[i].control->layout();
         const ControlLayout& next = items_[i + 1].control->layout();
-        if (layout.kind == ControlKind::Label && !*layout.tooltip && next.kind == ControlKind::TextField)
-            items_[i].widget->setToolTip(QString::fromLatin1(next.tooltip));
+        if (layout.kind != ControlKind::Label || next.kind == ControlKind::Label || next.kind == ControlKind::Button)
+            continue;
+        if (!*layout.tooltip) items_[i].widget->setToolTip(QString::fromLatin1(next.tooltip));
+        static_cast<QLabel*>(items_[i].widget)->setBuddy(items_[i + 1].widget);
     }
+    setAccessibleName(QString::fromLatin1(form.caption()));
+    auto* help = new QShortcut(QKeySequence::HelpContents, this);
+    connect(help, &QShortcut::activated, this, [this] {
+        if (on_help) on_help();
+    });
     for (Item& item : items_) {
         if (auto* e = qobject_cast<QLineEdit*>(item.widget)) {
             connect(e, &QLineEdit::textEdited, this, [this, &item](const QString& text) { typed(item, text); });
@@ -129,6 +193,7 @@ void FormView::sync() {
     shown_changes_ = form_.changes();
     for (Item& item : items_)
         if (item.control->revision() != item.shown) showItem(item);
+    synced();
 }
 
 QString FormView::displayText(Item& item) {
@@ -183,7 +248,86 @@ void FormView::applyWidth(Item& item) {
         width = std::max(width, std::min(l->fontMetrics().horizontalAdvance(l->text()), item.room));
     else if (auto* list = qobject_cast<QComboBox*>(item.widget))
         width = std::max(width, std::min(list->sizeHint().width(), item.room));
+    else if (auto* e = qobject_cast<QLineEdit*>(item.widget); e && !item.longest.isEmpty()) {
+        // Wide enough for the longest text in the room there is; a narrower
+        // font where even the room is too small.
+        if (item.point_size <= 0) item.point_size = e->font().pointSizeF();
+        QFont font = e->font();
+        font.setPointSizeF(item.point_size);
+        const int padding = line_edit_padding(e);
+        auto needed = [&] { return QFontMetrics(font).horizontalAdvance(item.longest) + padding; };
+        while (needed() > std::max(width, item.room) && font.pointSizeF() - 0.25 >= kSmallestPointSize)
+            font.setPointSizeF(font.pointSizeF() - 0.25);
+        if (font != e->font()) e->setFont(font);
+        width = std::max(width, std::min(needed(), item.room));
+    }
     if (item.widget->width() != width) item.widget->resize(width, item.widget->height());
+}
+
+FormView::Item* FormView::itemOf(const QObject* w) {
+    for (Item& item : items_)
+        if (item.widget == w) return &item;
+    return nullptr;
+}
+
+const FormView::Item* FormView::itemOf(const QObject* w) const { return const_cast<FormView*>(this)->itemOf(w); }
+
+void FormView::setLongestText(QWidget* w, const QString& text) {
+    if (Item* item = itemOf(w)) {
+        item->longest = text;
+        applyWidth(*item);
+    }
+}
+
+void FormView::describe(std::span<const AccessibleText> table) {
+    for (const AccessibleText& row : table) {
+        QWidget* w = row.object_name ? widget(row.object_name) : this;
+        if (!w) continue;
+        if (*row.name) w->setAccessibleName(tr(row.name));
+        if (*row.description) w->setAccessibleDescription(tr(row.description));
+    }
+}
+
+void FormView::setToggle(QWidget* w) {
+    static const bool installed = [] {
+        QAccessible::installFactory(ToggleFieldFactory);
+        return true;
+    }();
+    (void)installed;
+    if (Item* item = itemOf(w)) {
+        item->toggle = true;
+        w->setProperty(kToggleProperty, true);
+    }
+}
+
+QString FormView::wholeText(QWidget* w) const {
+    const Item* item = itemOf(w);
+    if (!item) return {};
+    return QString::fromLatin1(item->control->text());
+}
+
+QString FormView::selectedWholeText(const Item& item) const {
+    auto* e = static_cast<QLineEdit*>(item.widget);
+    if (!e->hasSelectedText()) return {};
+    const auto from = static_cast<std::size_t>(e->selectionStart());
+    const auto to = static_cast<std::size_t>(e->selectionEnd());
+    // The same span a deletion of the selection would remove: the hidden
+    // middle belongs to it when the selection covers the whole marker.
+    const TextSpan span = MapShownEdit(item.shown_text, from, to);
+    const std::string& text = item.control->text();
+    return latin1(text, span.from, span.to - span.from);
+}
+
+bool FormView::copyShortened(Item& item, bool cut) {
+    auto* e = static_cast<QLineEdit*>(item.widget);
+    if (!e->hasSelectedText() || e->echoMode() != QLineEdit::Normal) return false;
+    QGuiApplication::clipboard()->setText(selectedWholeText(item));
+    if (cut && !e->isReadOnly()) {
+        // Deleting goes the usual way, through the edit mapped into the whole text.
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QCoreApplication::sendEvent(e, &del);
+    }
+    return true;
 }
 
 void FormView::refit() {
@@ -259,6 +403,42 @@ void FormView::typed(Item& item, const QString& text) {
 }
 
 bool FormView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        Item* item = itemOf(watched);
+        if (item && item->toggle && key->modifiers() == Qt::NoModifier &&
+            (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            // The same handler as a click; the key types nothing.
+            if (event->type() == QEvent::KeyPress) {
+                item->control->click();
+                done();
+            }
+            event->accept();
+            return true;
+        }
+        if (item && item->shown_text.shortened() && event->type() == QEvent::KeyPress &&
+            (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut)))
+            if (copyShortened(*item, key->matches(QKeySequence::Cut))) return true;
+    }
+    if (event->type() == QEvent::ContextMenu) {
+        Item* item = itemOf(watched);
+        if (item && item->shown_text.shortened()) {
+            // The usual menu, with copy and cut taking the whole text behind the selection.
+            auto* e = static_cast<QLineEdit*>(item->widget);
+            QMenu* menu = e->createStandardContextMenu();
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            for (QAction* action : menu->actions()) {
+                const bool cut = action->objectName() == QLatin1String("edit-cut");
+                if (!cut && action->objectName() != QLatin1String("edit-copy")) continue;
+                action->disconnect();
+                connect(action, &QAction::triggered, this, [this, e, cut] {
+                    if (Item* it = itemOf(e)) copyShortened(*it, cut);
+                });
+            }
+            menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        }
+    }
     if (event->type() == QEvent::MouseButtonDblClick) double_clicked_ = watched;
     if (event->type() == QEvent::MouseButtonRelease && double_clicked_ == watched) {
         // The release that ends a double-click is not a second click.

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,14 @@
 class QLineEdit;
 
 namespace talvoren::forms {
+
+// What a control says to a screen reader: a name that tells what it is, and
+// a description of what it holds or does.
+struct AccessibleText {
+    const char* object_name;
+    const char* name;
+    const char* description;
+};
 
 // Twips to device-independent pixels; Qt scales those for high-DPI screens.
 inline int px(int twips) { return (twips * 2 + 15) / 30; }
@@ -42,7 +51,21 @@ public:
     // Pixels the view adds below the designed client area (a status line).
     int extraHeight() const { return extra_height_; }
 
+    // Runs on F1.
+    std::function<void()> on_help;
+
+    // The whole text of a field, also where it shows shortened.
+    QString wholeText(QWidget* w) const;
+
+    // The longest text a field is laid out to show; where its designed width
+    // is too narrow in our font it widens into the free room to its right,
+    // or narrows its font, never below kSmallestPointSize.
+    void setLongestText(QWidget* w, const QString& text);
+    static constexpr double kSmallestPointSize = 7.0;
+
 protected:
+    // After sync() copied something to the widgets.
+    virtual void synced() {}
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -50,6 +73,11 @@ protected:
     // the larger of the two. The designed position never changes.
     void setViewWidth(QWidget* w, int width);
     void setExtraHeight(int height);
+    // Names and descriptions for the screen reader, by object name.
+    void describe(std::span<const AccessibleText> table);
+    // A text field that switches with Space or Enter as with a click, and
+    // offers a press action to assistive technology.
+    void setToggle(QWidget* w);
     // Widths again, after a subclass filled a widget (a list's entries).
     void refit();
 
@@ -58,11 +86,19 @@ private:
         Control* control = nullptr;
         QWidget* widget = nullptr;
         std::uint64_t shown = ~std::uint64_t{0};
-        int room = 0;          // a label's or list's free space up to the next control, in pixels
+        int room = 0;          // free space from the control's left edge up to the next control, in pixels
         int view_width = 0;    // see setViewWidth
         ShownText shown_text;  // how a field shows its model text
         QString shown_string;  // the text a shortened field was given
+        QString longest;       // see setLongestText
+        bool toggle = false;
+        double point_size = 0;  // the field's own font size, before any narrowing
     };
+    Item* itemOf(const QObject* w);
+    const Item* itemOf(const QObject* w) const;
+    // Copies the whole text behind a shortened field's selection.
+    QString selectedWholeText(const Item& item) const;
+    bool copyShortened(Item& item, bool cut);
     void typed(Item& item, const QString& text);
     void typedShortened(Item& item, const QString& text);
     void refuse(QLineEdit* e, const QString& shown);

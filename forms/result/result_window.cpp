@@ -3,7 +3,41 @@
 #include <QEvent>
 #include <QLabel>
 
+#include <algorithm>
+#include <array>
+
 namespace talvoren::forms {
+namespace {
+
+// A column of the block record: the characters it takes (1-based, as the
+// record's tab stops count) and its name. Numbers end at their last column,
+// so their names do too.
+struct Column {
+    int first, last;
+    const char* name;
+    const char* meaning;
+    bool right;
+};
+constexpr Column kColumns[] = {
+    {1, 10, "#  nonce", "block number since the last reset, and the nonce of the block's hash", false},
+    {11, 19, "number", "first digest word as a number", true},
+    {22, 29, "word", "first digest word in hex", false},
+    {32, 37, "time", "clock time of the block, seconds since midnight", true},
+    {39, 45, "dtime", "seconds since the first block", true},
+    {47, 54, "s/hash", "seconds per hash", true},
+    {56, 65, "s/block", "seconds per block", true},
+    {70, 81, "volume", "hashes times the first word", true},
+    {82, 93, "avg volume", "average volume of the blocks", true},
+    {100, 107, "hashes", "hashes made for this message", true},
+    {108, 118, "ratio", "first word divided by ffffffff", true},
+};
+
+// A record of the usual widths, for measuring before the first block.
+const char* const kSampleRecord =
+    " 3  41      12345678  00bc614e   45678      12    .0001     4.0000"
+    "       493827120   164609040      43  .00287435";
+
+}  // namespace
 
 ResultWindow::ResultWindow(ResultForm& form, QWidget* parent) : FormView(form, parent) {
     QFont window_font(QStringLiteral("Courier"));
@@ -29,6 +63,54 @@ ResultWindow::ResultWindow(ResultForm& form, QWidget* parent) : FormView(form, p
     status_->setTextFormat(Qt::PlainText);
     status_->setToolTip(tr("Hashes per second and the hashes of the running or the latest run"));
     setExtraHeight(status_->fontMetrics().height() + 6);
+
+    // Above the first record, in the records' font.
+    heading_ = new QWidget(this);
+    heading_->setObjectName(QStringLiteral("ResultHeading"));
+    heading_->setAccessibleName(tr("Column names of the block records"));
+    QString tip = tr("Each line is one block record, newest at the bottom:");
+    for (const Column& c : kColumns) {
+        auto* name = new QLabel(QString::fromLatin1(c.name), heading_);
+        name->setFont(line_font);
+        name->setAlignment((c.right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        tip += QStringLiteral("\n%1: %2").arg(QLatin1String(c.name), tr(c.meaning));
+    }
+    heading_->setToolTip(tip);
+    for (QObject* child : heading_->children())
+        if (auto* name = qobject_cast<QLabel*>(child)) name->setToolTip(tip);
+    setAccessibleDescription(tr("The ten latest block records, newest at the bottom; a heading above names "
+                                "their columns"));
+    describe(std::array<AccessibleText, 1>{{{nullptr, "Result Form", ""}}});
+    placeHeading();
+}
+
+void ResultWindow::synced() {
+    const QString& newest = static_cast<QLabel*>(widget("LMsg(9)"))->text();
+    if (newest.trimmed().isEmpty() || newest == heading_record_) return;
+    heading_record_ = newest;
+    placeHeading();
+}
+
+// The columns are measured on the newest record: the line font is
+// proportional, so character columns sit where that record puts them.
+void ResultWindow::placeHeading() {
+    auto* first = static_cast<QLabel*>(widget("LMsg(0)"));
+    const QString record = heading_record_.isEmpty() ? QString::fromLatin1(kSampleRecord) : heading_record_;
+    const QFontMetrics metrics(first->font());
+    const auto x_at = [&](int column) { return metrics.horizontalAdvance(record.left(column - 1)); };
+    const int top = px(240);
+    heading_->setGeometry(first->x(), top, std::max(width() - first->x(), x_at(119)), first->height());
+    const QList<QLabel*> names = heading_->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const Column& c = kColumns[i];
+        const int left = x_at(c.first), right = x_at(c.last + 1);
+        const int wanted = names[i]->sizeHint().width();
+        // A name wider than its column reaches into the blanks before it.
+        if (c.right)
+            names[i]->setGeometry(std::min(left, right - wanted), 0, std::max(wanted, right - left), first->height());
+        else
+            names[i]->setGeometry(left, 0, std::max(wanted, right - left), first->height());
+    }
 }
 
 void ResultWindow::setStatus(const QString& text) { status_->setText(text); }

@@ -18,14 +18,21 @@ public:
 
     // The line below the records that tells how fast a run goes.
     QLabel* statusLine() const { return status_; }
+    // The column names above the records, one label per column.
+    QWidget* heading() const { return heading_; }
     void setStatus(const QString& text);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void synced() override;
 
 private:
+    void placeHeading();
+
     QLabel* status_;
+    QWidget* heading_;
+    QString heading_record_;  // the record the heading's columns were measured on
 };
 
 }  // namespace talvoren::forms

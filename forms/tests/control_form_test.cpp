@@ -119,9 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
         CaseRow{"Case3ChangingTheMessageKeepsItsNonce", {"3"}, kCase2, " 2083236893", 2083236893},
         CaseRow{"Case4AfterCase2KeepsItsNonce", {"2", "4"}, kCase2, " 1388185038", 1388185038},
         CaseRow{"Case4AfterCase3TakesItsOwnNonce", {"3", "4"}, kCase2, " 1388185038", 1388185038},
-        CaseRow{"Case5LoadsHeaderWithItsNonce", {"5"}, kHeader277316, "924591752", 924591752},
-        CaseRow{"Case5AfterOtherMessageKeepsItsNonce", {"5", "1", "5"}, kHeader277316, "924591752", 924591752},
-        CaseRow{"Case5AfterCase5KeepsTheHeaderNonce", {"5", "55", "5"}, kHeader277316, "924591752", 924591752},
+        // Its nonce shows with the leading blank of cases 3 and 4, not bare.
+        CaseRow{"Case5LoadsHeaderWithItsNonceAsCases3And4Show", {"5"}, kHeader277316, " 924591752", 924591752},
+        CaseRow{"Case5AfterOtherMessageKeepsItsNonce", {"5", "1", "5"}, kHeader277316, " 924591752", 924591752},
+        CaseRow{"Case5AfterCase5KeepsTheHeaderNonce", {"5", "55", "5"}, kHeader277316, " 924591752", 924591752},
         CaseRow{"Case1AfterCase3DropsTheNonce", {"3", "1"}, "I am Orvantis", "", -1},
         CaseRow{"Case2AfterCase4DropsTheNonce", {"2", "4", "2"}, kCase2, "", -1},
         CaseRow{"NumberIsComparedNumerically", {"2", "3.0"}, kCase2, " 2083236893", 2083236893},

@@ -9,8 +9,34 @@
 #include "calculator/calculator.h"
 
 namespace talvoren::forms {
+namespace {
+
+constexpr AccessibleText kAccessible[] = {
+    {nullptr, "Test Form", "One word operation on typed words, shown as hex words and as 32 bits"},
+    {"CommandCalc", "", "Applies the selected operation"},
+    {"CommandEnd", "", "Ends the program"},
+    {"Combo1", "Operation", "The operation Calc applies"},
+    {"Tn", "n: count", "The count of RightRotate and RightShift"},
+    {"Tin(0)", "First input word", "8 hexadecimal digits; the word RightRotate and RightShift act on"},
+    {"Tin(1)", "Second input word", "8 hexadecimal digits; the second operand of XOR, AND and ADD"},
+    {"Tin(2)", "Third input word", "8 hexadecimal digits; combined with the result of the first two"},
+    {"Tinbin(0)", "First input as bits", "32 bits, or the decimal value for ADD"},
+    {"Tinbin(1)", "Second input as bits", "32 bits, or the decimal value for ADD"},
+    {"Tinbin(2)", "Third input as bits", "32 bits, or the decimal value for ADD"},
+    {"Tout", "Result word", "8 hexadecimal digits"},
+    {"ToutBin", "Result as bits", "32 bits, or the decimal value for ADD"},
+    {"LMessage", "Why there is no result", ""},
+};
+
+}  // namespace
 
 TestWindow::TestWindow(TestForm& form, QWidget* parent) : FormView(form, parent) {
+    describe(kAccessible);
+    // Words and their 32 bits whole; for ADD the bit fields hold decimal numbers, which are shorter.
+    for (const char* name : {"Tin(0)", "Tin(1)", "Tin(2)", "Tout"}) setLongestText(widget(name), QStringLiteral("ffffffff"));
+    for (const char* name : {"Tinbin(0)", "Tinbin(1)", "Tinbin(2)", "ToutBin"})
+        setLongestText(widget(name), QString(32, QLatin1Char('0')));
+    setLongestText(widget("Tn"), QStringLiteral("-32"));
     auto* combo = static_cast<QComboBox*>(widget("Combo1"));
     combo->setEditable(false);
     // The size hint follows the entries, for the width below.
