@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "forms/rounds/hash_recording.h"
+#include "engine/hash_recording.h"
 
 namespace talvoren::forms {
 
