@@ -10,8 +10,8 @@ std::string Hex(const HexWord& w) { return std::string(w.text()); }
 // One line of a worked formula: a name, its word in hex and in bits.
 std::string Row(const std::string& name, const HexWord& w, bool result = false) {
     const std::string open = result ? "<b>" : "", close = result ? "</b>" : "";
-    return "<tr><td>" + name + "</td><td>" + open + Hex(w) + close + "</td><td>" + open + GroupedBits(w) + close +
-           "</td></tr>";
+    return "<tr><td style=\"white-space:nowrap\">" + name + "&nbsp;&nbsp;</td><td>" + open + Hex(w) + close + "&nbsp;&nbsp;</td><td style=\"white-space:nowrap\">" +
+           open + GroupedBits(w) + close + "</td></tr>";
 }
 
 std::string Table(const std::string& rows) { return "<table cellspacing=\"0\" cellpadding=\"1\">" + rows + "</table>"; }

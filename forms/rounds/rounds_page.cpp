@@ -35,7 +35,10 @@ constexpr int kTypingPauseMs = 400;
 // The step box reads "round 12", and after round 63 "final addition".
 class StepBox : public QSpinBox {
 public:
-    StepBox() { setRange(0, kFinalAddition); }
+    StepBox() {
+        setRange(0, kFinalAddition);
+        setKeyboardTracking(false);  // "20" jumps to round 20, not to 2 on the way
+    }
 
 protected:
     QString textFromValue(int v) const override {
@@ -277,7 +280,7 @@ QWidget* RoundsPage::buildPadded() {
     padded_->setLineWrapMode(QPlainTextEdit::NoWrap);
     // One block in view; the view follows the block shown.
     padded_->setFixedHeight(QFontMetrics(fixed).lineSpacing() * static_cast<int>(kPaddedLines) + 12);
-    padded_->setFixedWidth(FieldWidth(fixed, 46));
+    padded_->setFixedWidth(FieldWidth(fixed, 49));
     const auto swatch = [](PaddingPart p, const QString& name) {
         return QStringLiteral("<span style=\"color:%1\"><b>%2</b></span>").arg(PartColour(p).name(), name);
     };
