@@ -10,8 +10,8 @@ std::string Hex(const HexWord& w) { return std::string(w.text()); }
 // One line of a worked formula: a name, its word in hex and in bits.
 std::string Row(const std::string& name, const HexWord& w, bool result = false) {
     const std::string open = result ? "<b>" : "", close = result ? "</b>" : "";
-    return "<tr><td style=\"white-space:nowrap\">" + name + "&nbsp;&nbsp;</td><td>" + open + Hex(w) + close + "&nbsp;&nbsp;</td><td style=\"white-space:nowrap\">" +
-           open + GroupedBits(w) + close + "</td></tr>";
+    return "<tr><td style=\"white-space:nowrap\">" + name + "&nbsp;&nbsp;</td><td>" + open + Hex(w) + close +
+           "&nbsp;&nbsp;</td><td style=\"white-space:nowrap\">" + open + GroupedBits(w) + close + "</td></tr>";
 }
 
 std::string Table(const std::string& rows) { return "<table cellspacing=\"0\" cellpadding=\"1\">" + rows + "</table>"; }
@@ -42,8 +42,9 @@ std::string Schedule(const ScheduleTerms& s) {
     html += Table(SigmaRows("x", "σ0", s.s0));
     html += Formula("σ1(x) = " + Counts("x", s.s1) + ", of x = " + W(2));
     html += Table(SigmaRows("x", "σ1", s.s1));
-    html += Sentence("⋙ rotates: bits leaving on the right come back on the left. ≫ shifts: they are dropped "
-                     "and zeros come in.");
+    html += Sentence(
+        "⋙ rotates: bits leaving on the right come back on the left. ≫ shifts: they are dropped "
+        "and zeros come in.");
     html += Formula("the sum, modulo 2^32");
     html += Table(Row("σ1(" + W(2) + ")", s.s1.result) + Row("+ " + W(7), s.w7) + Row("=", s.sums[0]) +
                   Row("+ σ0(" + W(15) + ")", s.s0.result) + Row("=", s.sums[1]) + Row("+ " + W(16), s.w16) +
@@ -76,16 +77,17 @@ std::string ExplainRoundHtml(const BlockRecording& block, int round) {
     html += Formula("Σ0(a) = (a ⋙ 2) ⊕ (a ⋙ 13) ⊕ (a ⋙ 22)");
     html += Table(SigmaRows("a", "Σ0", t.S0));
     html += Formula("Maj(a, b, c) = (a ∧ b) ⊕ (a ∧ c) ⊕ (b ∧ c)");
-    html += Table(Row("a", v[0]) + Row("b", v[1]) + Row("c", v[2]) + Row("a ∧ b", t.a_and_b) +
-                  Row("a ∧ c", t.a_and_c) + Row("b ∧ c", t.b_and_c) + Row("Maj", t.maj, true));
+    html += Table(Row("a", v[0]) + Row("b", v[1]) + Row("c", v[2]) + Row("a ∧ b", t.a_and_b) + Row("a ∧ c", t.a_and_c) +
+                  Row("b ∧ c", t.b_and_c) + Row("Maj", t.maj, true));
     html += Sentence("Each bit of Maj is the majority: the value at least two of a, b and c have there.");
     html += Formula("T2 = Σ0 + Maj mod 2^32");
     html += Table(Row("Σ0", t.S0.result) + Row("+ Maj", t.maj) + Row("= T2", t.T2, true));
     html += Formula("new a = T1 + T2, new e = d + T1");
-    html += Table(Row("T1", t.T1) + Row("+ T2", t.T2) + Row("= a", t.new_a, true) + Row("d", v[3]) +
-                  Row("+ T1", t.T1) + Row("= e", t.new_e, true));
-    html += Sentence("The other six words move down one place: b, c, d take the old a, b, c and f, g, h the old "
-                     "e, f, g.");
+    html += Table(Row("T1", t.T1) + Row("+ T2", t.T2) + Row("= a", t.new_a, true) + Row("d", v[3]) + Row("+ T1", t.T1) +
+                  Row("= e", t.new_e, true));
+    html += Sentence(
+        "The other six words move down one place: b, c, d take the old a, b, c and f, g, h the old "
+        "e, f, g.");
     if (const auto s = ExplainSchedule(block, round)) {
         html += Schedule(*s);
     } else {
@@ -108,8 +110,9 @@ std::string ExplainFinalAdditionHtml(const BlockRecording& block, bool last) {
                 Row("= H" + n, f.after[k], true);
     }
     html += Table(rows);
-    html += Sentence("After round 63 the block's a..h are added to the hash state the block started from. "
-                     "The sum is the state the next block starts from; after the last block it is the digest.");
+    html += Sentence(
+        "After round 63 the block's a..h are added to the hash state the block started from. "
+        "The sum is the state the next block starts from; after the last block it is the digest.");
     if (last) {
         html += Formula("the digest: H0 H1 H2 H3 H4 H5 H6 H7");
         std::string digest;
@@ -127,9 +130,10 @@ std::string ExplainConstantHtml(const std::string& name, const ConstantRoot& c) 
                   c.root + "</td></tr><tr><td>fractional part</td><td>" + c.fraction +
                   "</td></tr><tr><td>× 2^32, the whole part</td><td>" + Hex(w) + "</td></tr><tr><td>bits</td><td>" +
                   GroupedBits(w) + "</td></tr>");
-    html += Sentence("H0..H7 are the first 32 bits of the fractional parts of the square roots of the first 8 "
-                     "primes, K(0)..K(63) those of the cube roots of the first 64 primes: numbers anyone can "
-                     "recompute, so nobody could have chosen them to hide a weakness.");
+    html += Sentence(
+        "H0..H7 are the first 32 bits of the fractional parts of the square roots of the first 8 "
+        "primes, K(0)..K(63) those of the cube roots of the first 64 primes: numbers anyone can "
+        "recompute, so nobody could have chosen them to hide a weakness.");
     return html;
 }
 

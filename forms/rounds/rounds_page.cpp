@@ -31,7 +31,6 @@ namespace {
 using namespace style;
 constexpr int kTypingPauseMs = 400;
 
-
 // The step box reads "round 12", and after round 63 "final addition".
 class StepBox : public QSpinBox {
 public:
@@ -107,7 +106,8 @@ RoundsPage::RoundsPage(QWidget* parent) : QWidget(parent) {
                           tr("The selected word's bits, most significant first, in groups of four"));
     bits2_ = ReadOnlyField(fixed, QStringLiteral("bits2"), tr("Bits of the second hash's word"),
                            tr("The same word of the second hash"));
-    bits_diff_ = ReadOnlyField(fixed, QStringLiteral("bitsDiff"), tr("Differing bits"), tr("^ under each bit that differs"));
+    bits_diff_ =
+        ReadOnlyField(fixed, QStringLiteral("bitsDiff"), tr("Differing bits"), tr("^ under each bit that differs"));
     for (QLineEdit* e : {bits_, bits2_, bits_diff_}) e->setFixedWidth(FieldWidth(fixed, 39));
     digest_ = ReadOnlyField(fixed, QStringLiteral("digest"), tr("Digest"), tr("The digest of this hash"));
     digest_->setFixedWidth(FieldWidth(fixed, 64));
@@ -314,7 +314,8 @@ QWidget* RoundsPage::buildComparison() {
     round_difference_ = new QLabel;
     Name(round_difference_, "roundDifference", tr("Differing bits after this round"));
     round_difference_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    digest2_ = ReadOnlyField(fixed, QStringLiteral("digest2"), tr("Second digest"), tr("The digest of the second hash"));
+    digest2_ =
+        ReadOnlyField(fixed, QStringLiteral("digest2"), tr("Second digest"), tr("The digest of the second hash"));
     digest_xor_ = ReadOnlyField(fixed, QStringLiteral("digestXor"), tr("Digests xor-ed"),
                                 tr("The two digests xor-ed: the differing bits"));
     for (QLineEdit* e : {digest2_, digest_xor_}) e->setFixedWidth(FieldWidth(fixed, 64));

@@ -85,15 +85,17 @@ std::optional<HashSource> RoundsPage::typedSource(QLineEdit* message, QLineEdit*
         const QByteArray typed = text.toLatin1();
         const auto parsed = BytesOfHex(std::string_view(typed.constData(), static_cast<std::size_t>(typed.size())));
         if (!parsed || std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0x7f; })) {
-            report(tr("Hex bytes are pairs of the digits 0-9 and a-f, blanks between the pairs allowed; "
-                      "nothing was hashed."));
+            report(
+                tr("Hex bytes are pairs of the digits 0-9 and a-f, blanks between the pairs allowed; "
+                   "nothing was hashed."));
             return std::nullopt;
         }
         bytes = *parsed;
     } else {
         if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0xff; })) {
-            report(tr("Only characters of the Latin-1 set (codes 0 to 255) can be hashed, as in the control form. "
-                      "Tick \"Hex bytes\" to give any bytes."));
+            report(
+                tr("Only characters of the Latin-1 set (codes 0 to 255) can be hashed, as in the control form. "
+                   "Tick \"Hex bytes\" to give any bytes."));
             return std::nullopt;
         }
         const QByteArray latin1 = text.toLatin1();
@@ -272,9 +274,10 @@ void RoundsPage::refreshNavigation() {
     play_button_->setText(play_.isActive() ? tr("&Pause") : tr("&Play"));
     if (!has) {
         place_->setText(tr("No hash yet: type a message, or Ctrl+I on the control form"));
-        explanation_->setHtml(tr("<p>Type a message above: the view follows as you type. Step with Forward "
-                                 "and Back through each round, the final addition after round 63, and the "
-                                 "next block.</p>"));
+        explanation_->setHtml(
+            tr("<p>Type a message above: the view follows as you type. Step with Forward "
+               "and Back through each round, the final addition after round 63, and the "
+               "next block.</p>"));
         return;
     }
     const RoundsModel& m = model_;
@@ -341,7 +344,9 @@ void RoundsPage::refreshSchedule() {
         const bool input = std::find(inputs.begin(), inputs.end(), i) != inputs.end();
         const bool unused = i > r && !m.atFinalAddition();
         SetWord(item, binary_->isChecked() ? Grouped(w) : Text(w), i == r,
-                differs ? kDiffers : unused ? kSameWord : QColor(),
+                differs  ? kDiffers
+                : unused ? kSameWord
+                         : QColor(),
                 differs ? tr("W(%1); differs from the second hash's in %2 bits").arg(i).arg(DifferingBits(w, *other))
                 : input ? tr("W(%1), which W(%2) is made of").arg(i).arg(r)
                         : tr("W(%1)").arg(i));
@@ -355,8 +360,8 @@ void RoundsPage::refreshPaddedMark() {
     mark.format.setBackground(kCurrent);
     mark.format.setProperty(QTextFormat::FullWidthSelection, true);
     for (std::size_t line = 0; line < kPaddedLines; ++line) {
-        mark.cursor = QTextCursor(
-            padded_->document()->findBlockByNumber(static_cast<int>(kPaddedLines * model_.block() + line)));
+        mark.cursor =
+            QTextCursor(padded_->document()->findBlockByNumber(static_cast<int>(kPaddedLines * model_.block() + line)));
         marks << mark;
     }
     padded_->setExtraSelections(marks);

@@ -9,11 +9,11 @@
 
 namespace talvoren::forms::style {
 
-inline const QColor kNewWord(20, 70, 170);     // computed in this round
-inline const QColor kSameWord(140, 140, 140);  // unchanged by it
-inline const QColor kDiffers(190, 30, 30);     // differs from the other hash
-inline const QColor kCurrent(255, 236, 160);   // the schedule word of this round
-inline const QColor kInput(200, 225, 255);     // a word the schedule word reads
+inline const QColor kNewWord(20, 70, 170);      // computed in this round
+inline const QColor kSameWord(140, 140, 140);   // unchanged by it
+inline const QColor kDiffers(190, 30, 30);      // differs from the other hash
+inline const QColor kCurrent(255, 236, 160);    // the schedule word of this round
+inline const QColor kInput(200, 225, 255);      // a word the schedule word reads
 inline constexpr std::size_t kPaddedLines = 4;  // a block's 16 words, four to a line
 
 // The padded message's parts, by text colour.

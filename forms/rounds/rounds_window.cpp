@@ -24,7 +24,9 @@ ConstantRoot ConstantAt(int row) {
     return row < 8 ? InitialHashRoot(static_cast<std::size_t>(row))
                    : RoundConstantRoot(static_cast<std::size_t>(row - 8));
 }
-QString ConstantName(int row) { return row < 8 ? QStringLiteral("H%1").arg(row) : QStringLiteral("K(%1)").arg(row - 8); }
+QString ConstantName(int row) {
+    return row < 8 ? QStringLiteral("H%1").arg(row) : QStringLiteral("K(%1)").arg(row - 8);
+}
 
 }  // namespace
 
@@ -61,7 +63,8 @@ QWidget* RoundsWindow::buildConstantsTab() {
 
     auto* table = WordTable(fixed, QStringLiteral("constants"), kConstants, 4, 5);
     table->setAccessibleName(tr("Constants"));
-    table->setAccessibleDescription(tr("Each constant with its prime and root; select one to see how its bits are made"));
+    table->setAccessibleDescription(
+        tr("Each constant with its prime and root; select one to see how its bits are made"));
     table->setHorizontalHeaderLabels({tr("word"), tr("prime"), tr("root"), tr("fraction")});
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setColumnWidth(1, FieldWidth(fixed, 5));
@@ -73,7 +76,8 @@ QWidget* RoundsWindow::buildConstantsTab() {
         names << ConstantName(row);
         table->item(row, 0)->setText(Text(HexWord::from_value(c.word)));
         table->item(row, 1)->setText(QString::number(c.prime));
-        table->item(row, 2)->setText(QStringLiteral("%1%2").arg(c.degree == 2 ? "√" : "∛", QString::fromStdString(c.root)));
+        table->item(row, 2)->setText(
+            QStringLiteral("%1%2").arg(c.degree == 2 ? "√" : "∛", QString::fromStdString(c.root)));
         table->item(row, 3)->setText(QString::fromStdString(c.fraction));
     }
     table->setVerticalHeaderLabels(names);
@@ -86,7 +90,8 @@ QWidget* RoundsWindow::buildConstantsTab() {
     origin->setFont(fixed);
     connect(table, &QTableWidget::currentCellChanged, origin, [origin](int row) {
         if (row >= 0)
-            origin->setHtml(QString::fromStdString(ExplainConstantHtml(ConstantName(row).toStdString(), ConstantAt(row))));
+            origin->setHtml(
+                QString::fromStdString(ExplainConstantHtml(ConstantName(row).toStdString(), ConstantAt(row))));
     });
     table->setCurrentCell(0, 0);
 

@@ -19,10 +19,15 @@ TestWindow::TestWindow(TestForm& form, QWidget* parent) : FormView(form, parent)
     for (const char* entry : kOperationEntries) combo->addItem(QString::fromLatin1(entry));
     // The entries keep their own texts; the tooltips give the names the
     // standard and the rounds window use.
-    static const char* const kStandardNames[] = {
-        "x ⋙ n, rotation right by n", "x ≫ n, shift right by n", "x ⊕ y", "x ∧ y", "x + y mod 2^32",
-        "Σ0(x) = (x ⋙ 2) ⊕ (x ⋙ 13) ⊕ (x ⋙ 22)", "Σ1(x) = (x ⋙ 6) ⊕ (x ⋙ 11) ⊕ (x ⋙ 25)",
-        "σ0(x) = (x ⋙ 7) ⊕ (x ⋙ 18) ⊕ (x ≫ 3)", "σ1(x) = (x ⋙ 17) ⊕ (x ⋙ 19) ⊕ (x ≫ 10)"};
+    static const char* const kStandardNames[] = {"x ⋙ n, rotation right by n",
+                                                 "x ≫ n, shift right by n",
+                                                 "x ⊕ y",
+                                                 "x ∧ y",
+                                                 "x + y mod 2^32",
+                                                 "Σ0(x) = (x ⋙ 2) ⊕ (x ⋙ 13) ⊕ (x ⋙ 22)",
+                                                 "Σ1(x) = (x ⋙ 6) ⊕ (x ⋙ 11) ⊕ (x ⋙ 25)",
+                                                 "σ0(x) = (x ⋙ 7) ⊕ (x ⋙ 18) ⊕ (x ≫ 3)",
+                                                 "σ1(x) = (x ⋙ 17) ⊕ (x ⋙ 19) ⊕ (x ≫ 10)"};
     static_assert(std::size(kStandardNames) == kOperationEntries.size());
     for (int i = 0; i < combo->count(); ++i)
         combo->setItemData(i, QString::fromUtf8(kStandardNames[i]), Qt::ToolTipRole);
