@@ -128,8 +128,8 @@ std::string ExplainConstantHtml(const std::string& name, const ConstantRoot& c) 
     std::string html = "<h3>" + name + " = " + Hex(w) + "</h3>";
     html += Table("<tr><td>prime</td><td>" + std::to_string(c.prime) + "</td></tr><tr><td>" + root + "</td><td>" +
                   c.root + "</td></tr><tr><td>fractional part</td><td>" + c.fraction +
-                  "</td></tr><tr><td>× 2^32, the whole part</td><td>" + Hex(w) + "</td></tr><tr><td>bits</td><td>" +
-                  GroupedBits(w) + "</td></tr>");
+                  "</td></tr><tr><td>× 2^32, whole part&nbsp;&nbsp;</td><td>" + std::to_string(c.word) + " = " +
+                  Hex(w) + "</td></tr><tr><td>bits</td><td>" + GroupedBits(w) + "</td></tr>");
     html += Sentence(
         "H0..H7 are the first 32 bits of the fractional parts of the square roots of the first 8 "
         "primes, K(0)..K(63) those of the cube roots of the first 64 primes: numbers anyone can "
