@@ -25,6 +25,22 @@ QLabel* LabelFor(const QString& text, QWidget* buddy) {
     return label;
 }
 
+// Each field as given, and below it as hashed, the way talvoren-cli block prints them.
+QTableWidget* FieldsTable(const QFont& fixed) {
+    auto* fields = WordTable(fixed, QStringLiteral("fields"), 2 * kHeaderFields, 2, 1);
+    fields->setAccessibleName(BlockCheckPage::tr("Header fields"));
+    fields->setAccessibleDescription(BlockCheckPage::tr("Each field of the header as given, and below it as hashed"));
+    fields->setHorizontalHeaderLabels({BlockCheckPage::tr("field"), BlockCheckPage::tr("value")});
+    fields->verticalHeader()->hide();
+    fields->horizontalHeader()->resizeSection(0, FieldWidth(fixed, 20));
+    fields->horizontalHeader()->resizeSection(1, FieldWidth(fixed, 64));
+    for (int r = 0; r < fields->rowCount(); ++r)
+        for (int c = 0; c < 2; ++c) fields->item(r, c)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    FitRows(fields);
+    FitColumns(fields);
+    return fields;
+}
+
 }  // namespace
 
 BlockCheckPage::BlockCheckPage(QWidget* parent) : QWidget(parent) {
@@ -81,18 +97,7 @@ QWidget* BlockCheckPage::buildResults() {
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     auto* results_page = new QWidget;
 
-    // Each field as given, and below it as hashed, the way talvoren-cli block prints them.
-    fields_ = WordTable(fixed, QStringLiteral("fields"), 2 * kHeaderFields, 2, 1);
-    fields_->setAccessibleName(tr("Header fields"));
-    fields_->setAccessibleDescription(tr("Each field of the header as given, and below it as hashed"));
-    fields_->setHorizontalHeaderLabels({tr("field"), tr("value")});
-    fields_->verticalHeader()->hide();
-    fields_->horizontalHeader()->resizeSection(0, FieldWidth(fixed, 20));
-    fields_->horizontalHeader()->resizeSection(1, FieldWidth(fixed, 64));
-    for (int r = 0; r < fields_->rowCount(); ++r)
-        for (int c = 0; c < 2; ++c) fields_->item(r, c)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    FitRows(fields_);
-    FitColumns(fields_);
+    fields_ = FieldsTable(fixed);
 
     header_bytes_ = new QPlainTextEdit;
     header_bytes_->setObjectName(QStringLiteral("headerBytes"));

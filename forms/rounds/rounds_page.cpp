@@ -73,8 +73,38 @@ RoundsPage::RoundsPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("roundsPage"));
     setAccessibleName(tr("Rounds"));
     setAccessibleDescription(tr("One hash step by step as the engine computed it, each step explained"));
-    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
 
+    // Built in reading order, which is the tab order.
+    QLayout* inputs = buildInputs();
+    QLayout* navigation = buildNavigation();
+    QLayout* middle = buildTables();
+    auto* digests = new QHBoxLayout;
+    digests->addWidget(LabelFor(tr("Digest"), digest_));
+    digests->addWidget(digest_);
+    digests->addStretch(1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(inputs);
+    layout->addLayout(navigation);
+    layout->addLayout(middle, 1);
+    layout->addLayout(digests);
+    layout->addWidget(buildComparison());
+
+    typing_.setSingleShot(true);
+    typing_.setInterval(kTypingPauseMs);
+    connect(&typing_, &QTimer::timeout, this, &RoundsPage::typingPaused);
+    play_.setInterval(pace_->value());
+    connect(&play_, &QTimer::timeout, this, &RoundsPage::playStep);
+    connectSteps();
+    report({});
+    fitWordColumns();
+    refresh();
+}
+
+// The padded message and schedule, the round table with the selected word's
+// bits, and the explanation of the step.
+QLayout* RoundsPage::buildTables() {
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     schedule_ = WordTable(fixed, QStringLiteral("schedule"), 16, 4, 2);
     Name(schedule_, "schedule", tr("Message schedule"),
          tr("The message schedule of this block. Yellow: the word this round adds; blue: the four words it "
@@ -135,28 +165,7 @@ RoundsPage::RoundsPage(QWidget* parent) : QWidget(parent) {
     middle->addLayout(left);
     middle->addLayout(centre);
     middle->addWidget(explanation_, 1);
-
-    auto* digests = new QHBoxLayout;
-    digests->addWidget(LabelFor(tr("Digest"), digest_));
-    digests->addWidget(digest_);
-    digests->addStretch(1);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(buildInputs());
-    layout->addLayout(buildNavigation());
-    layout->addLayout(middle, 1);
-    layout->addLayout(digests);
-    layout->addWidget(buildComparison());
-
-    typing_.setSingleShot(true);
-    typing_.setInterval(kTypingPauseMs);
-    connect(&typing_, &QTimer::timeout, this, &RoundsPage::typingPaused);
-    play_.setInterval(pace_->value());
-    connect(&play_, &QTimer::timeout, this, &RoundsPage::playStep);
-    connectSteps();
-    report({});
-    fitWordColumns();
-    refresh();
+    return middle;
 }
 
 QLayout* RoundsPage::buildInputs() {
@@ -211,6 +220,11 @@ QLayout* RoundsPage::buildInputs() {
     inputs->addWidget(compare_button_, 2, 5);
     inputs->setColumnStretch(1, 1);
 
+    connectInputs(show, latest);
+    return inputs;
+}
+
+void RoundsPage::connectInputs(QPushButton* show, QPushButton* latest) {
     connect(show, &QPushButton::clicked, this, &RoundsPage::showTyped);
     connect(message_, &QLineEdit::returnPressed, this, &RoundsPage::showTyped);
     connect(nonce_, &QLineEdit::returnPressed, this, &RoundsPage::showTyped);
@@ -224,7 +238,6 @@ QLayout* RoundsPage::buildInputs() {
     connect(compare_button_, &QPushButton::clicked, this, &RoundsPage::compareTyped);
     connect(message2_, &QLineEdit::returnPressed, this, &RoundsPage::compareTyped);
     connect(nonce2_, &QLineEdit::returnPressed, this, &RoundsPage::compareTyped);
-    return inputs;
 }
 
 QLayout* RoundsPage::buildNavigation() {

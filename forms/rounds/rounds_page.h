@@ -52,9 +52,11 @@ public:
 
 private:
     QLayout* buildInputs();
+    QLayout* buildTables();
     QLayout* buildNavigation();
     QWidget* buildPadded();
     QWidget* buildComparison();
+    void connectInputs(QPushButton* show, QPushButton* latest);
     void connectSteps();
 
     void showTyped();
