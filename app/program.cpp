@@ -141,6 +141,13 @@ void Program::showRounds(const HashSource& source) {
         rounds_.raise();
         rounds_.activateWindow();
     } else {
+        // The first time beside the control and result windows, where the screen has room.
+        if (!rounds_placed_) {
+            QRect occupied = control_.frameGeometry();
+            if (result_.isVisible()) occupied = occupied.united(result_.frameGeometry());
+            rounds_.placeBeside(occupied);
+            rounds_placed_ = true;
+        }
         rounds_.show();
     }
 }

@@ -68,6 +68,7 @@ private:
     ResultWindow result_;
     TestWindow test_;
     RoundsWindow rounds_;
+    bool rounds_placed_ = false;
     QTimer refresh_;
     WindowDock dock_{control_, result_};
     RunMeter meter_;

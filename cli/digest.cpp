@@ -53,8 +53,8 @@ public:
             rounds_ += v[i].text();
         }
         if (terms_) {
-            const std::pair<const char*, const HexWord*> named[] = {{" S1=", &words.S1}, {" ch=", &words.ch},
-                                                                    {" T1=", &words.T1}, {" S0=", &words.S0},
+            const std::pair<const char*, const HexWord*> named[] = {{" S1=", &words.S1},   {" ch=", &words.ch},
+                                                                    {" T1=", &words.T1},   {" S0=", &words.S0},
                                                                     {" maj=", &words.maj}, {" T2=", &words.T2}};
             for (const auto& [name, word] : named) {
                 rounds_ += name;
@@ -109,9 +109,8 @@ void AddDigest(CLI::App& app, int& status) {
                    "With --trace: s0 and s1 on each schedule line from W(16), the round's terms on each round line, "
                    "and the hash state after each block")
         ->needs(trace_opt);
-    digest->callback([&status, text, trace, terms, text_opt] {
-        status = Digest(*text_opt ? text.get() : nullptr, *trace, *terms);
-    });
+    digest->callback(
+        [&status, text, trace, terms, text_opt] { status = Digest(*text_opt ? text.get() : nullptr, *trace, *terms); });
 }
 
 }  // namespace talvoren::cli

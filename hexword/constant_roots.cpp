@@ -23,9 +23,7 @@ u128 IntegerRoot(u128 n, int degree) {
 }
 
 // The root of prime with `bits` binary places: floor(prime^(1/degree) * 2^bits).
-u128 ScaledRoot(unsigned prime, int degree, int bits) {
-    return IntegerRoot(u128{prime} << (degree * bits), degree);
-}
+u128 ScaledRoot(unsigned prime, int degree, int bits) { return IntegerRoot(u128{prime} << (degree * bits), degree); }
 
 ConstantRoot RootOf(unsigned prime, int degree) {
     ConstantRoot c;

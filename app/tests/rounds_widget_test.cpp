@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <bit>
@@ -25,6 +26,8 @@
 #include "app/program.h"
 #include "engine/message.h"
 #include "forms/rounds/difference_chart.h"
+#include "forms/rounds/round_terms.h"
+#include "testing/sha256_reference.h"
 
 namespace talvoren::forms {
 namespace {
@@ -131,7 +134,12 @@ TEST_F(RoundsWidgetTest, CtrlIShowsTheLatestHashAndStepsThroughItsRounds) {
     expectRound(engine, 0, 4);
     child<QSpinBox>("round")->setValue(63);
     expectRound(engine, 0, 63);
-    EXPECT_FALSE(child<QPushButton>("forward")->isEnabled());  // one block: the last round
+    click("forward");  // round 63 is followed by the final addition, which makes the digest
+    EXPECT_TRUE(rounds().model().atFinalAddition());
+    EXPECT_EQ(child<QLabel>("place")->text(), "Block 1 of 1, final addition");
+    const QString explained = child<QTextBrowser>("explanation")->toPlainText();
+    for (const HexWord& w : engine.digest) EXPECT_TRUE(explained.contains(Text(w))) << w.text();
+    EXPECT_FALSE(child<QPushButton>("forward")->isEnabled());  // one block: nothing after its final addition
 }
 
 TEST_F(RoundsWidgetTest, DigestFieldsContextMenuOffersTheRounds) {
@@ -190,7 +198,10 @@ TEST_F(RoundsWidgetTest, TwoBlocksStepAcrossTheBoundary) {
     ASSERT_EQ(engine.rounds.size(), 2u);
     child<QSpinBox>("round")->setValue(63);
     click("forward");
+    EXPECT_TRUE(rounds().model().atFinalAddition());
+    click("forward");
     expectRound(engine, 1, 0);
+    click("back");
     click("back");
     expectRound(engine, 0, 63);
     click("nextBlock");
@@ -237,13 +248,59 @@ TEST_F(RoundsWidgetTest, ComparisonCountsTheBitsInWhichTheTwoTracesDiffer) {
     words->setCurrentCell(static_cast<int>(RoundRow::E), static_cast<int>(RoundColumn::After));
     const HexWord& e1 = x.rounds[0][63].abcdefgh[4];
     const HexWord& e2 = y.rounds[0][63].abcdefgh[4];
-    std::string e1_bits;
-    HexToBin(e1.text(), e1_bits);
-    EXPECT_EQ(child<QLineEdit>("bits")->text().toStdString(), e1_bits);
+    EXPECT_EQ(child<QLineEdit>("bits")->text().toStdString(), GroupedBits(e1));
     EXPECT_EQ(child<QLineEdit>("bitsDiff")->text().count('^'), bits(e1, e2));
     child<QCheckBox>("compare")->setChecked(false);
     EXPECT_TRUE(words->isColumnHidden(static_cast<int>(RoundColumn::Differing)));
     EXPECT_EQ(child<QLineEdit>("bits2")->text(), "");
+}
+
+// A round from W(16) on: the explanation shows the round's terms and the
+// schedule word's, in hex and grouped bits, and the schedule marks the four
+// words W(t) is made of.
+TEST_F(RoundsWidgetTest, ARoundExplainedWithItsTermsAndItsScheduleWord) {
+    rounds().showHash({"abc", ""});
+    child<QSpinBox>("round")->setValue(20);
+    const EngineTrace engine("abc");
+    const RoundWords& w = engine.rounds[0][20];
+    const QString text = child<QTextBrowser>("explanation")->toPlainText();
+    for (const HexWord* word : {&w.S1, &w.ch, &w.T1, &w.S0, &w.maj, &w.T2, &engine.W[0][20]}) {
+        EXPECT_TRUE(text.contains(Text(*word))) << word->text();
+        EXPECT_TRUE(text.contains(QString::fromStdString(GroupedBits(*word)))) << word->text();
+    }
+    EXPECT_TRUE(text.contains("W(t) = σ1(W(t−2)) + W(t−7) + σ0(W(t−15)) + W(t−16)"));
+    auto* schedule = child<QTableWidget>("schedule");
+    const auto background = [&](int i) { return schedule->item(i % 16, i / 16)->background(); };
+    const QBrush plain = background(30);
+    for (const int input : {18, 13, 5, 4}) EXPECT_NE(background(input), plain) << "W(" << input << ") not marked";
+    EXPECT_NE(background(20), background(18));  // the word being made is marked apart from its inputs
+    EXPECT_EQ(background(19), plain);
+
+    child<QCheckBox>("binary")->setChecked(true);  // the tables in bits, grouped by four
+    EXPECT_EQ(rounds().cellText(RoundRow::T1, RoundColumn::After).toStdString(), GroupedBits(w.T1));
+    EXPECT_EQ(schedule->item(4, 1)->text().toStdString(), GroupedBits(engine.W[0][20]));
+}
+
+// Hex bytes typed are hashed after a pause in typing; bad hex gets a message
+// and leaves the hash shown as it was.
+TEST_F(RoundsWidgetTest, HexBytesFollowTypingAndBadHexIsRefused) {
+    rounds().show();
+    rounds().showHash({"abc", ""});
+    auto* message = child<QLineEdit>("message");
+    child<QCheckBox>("hexInput")->setChecked(true);
+    EXPECT_EQ(message->text(), "61 62 63");  // the bytes stay, written as hex
+    message->clear();
+    QTest::keyClicks(message, "00ff8041");
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLineEdit>("digest")->text().toStdString(),
+                              ReferenceSha256Hex(std::string("\x00\xff\x80\x41", 4)), 3000);
+    const QString shown = child<QLineEdit>("digest")->text();
+    QTest::keyClicks(message, "4");  // an odd number of digits
+    QTRY_VERIFY_WITH_TIMEOUT(!child<QLabel>("status")->text().isEmpty(), 3000);
+    EXPECT_EQ(child<QLineEdit>("digest")->text(), shown);
+    child<QCheckBox>("hexInput")->setChecked(false);
+    child<QLineEdit>("nonce")->setText("1");
+    click("show");
+    EXPECT_TRUE(child<QLabel>("status")->text().isEmpty());
 }
 
 TEST_F(RoundsWidgetTest, TypedNonceThatIsNoNumberIsRefused) {

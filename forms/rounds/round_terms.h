@@ -28,9 +28,9 @@ struct RoundTerms {
     HexWord K, W;
     // The running sum of T1 = h + Σ1 + Ch + K(i) + W(i): after Σ1, Ch, K, W.
     std::array<HexWord, 4> t1_sums{};
-    SigmaTerms S0;                                // Σ0(a)
-    HexWord a_and_b, a_and_c, b_and_c, maj;       // Maj(a, b, c)
-    HexWord T1, T2, new_a, new_e;                 // recorded T1, T2; a and e after
+    SigmaTerms S0;                           // Σ0(a)
+    HexWord a_and_b, a_and_c, b_and_c, maj;  // Maj(a, b, c)
+    HexWord T1, T2, new_a, new_e;            // recorded T1, T2; a and e after
 };
 RoundTerms ExplainRound(const BlockRecording& block, int round);
 

@@ -72,7 +72,9 @@ public:
     bool back();
     // To a round of this block, held to 0..63, or to its final addition.
     void jump(int round);
-    void toFinalAddition() { if (first_) step_ = kFinalAddition; }
+    void toFinalAddition() {
+        if (first_) step_ = kFinalAddition;
+    }
     // To round 0 of the next block, or of the first after the last.
     void nextBlock();
     bool atEnd() const;

@@ -5,6 +5,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <iterator>
 
 #include "calculator/calculator.h"
 
@@ -42,6 +43,23 @@ TestWindow::TestWindow(TestForm& form, QWidget* parent) : FormView(form, parent)
     // The size hint follows the entries, for the width below.
     combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (const char* entry : kOperationEntries) combo->addItem(QString::fromLatin1(entry));
+    // The entries keep their own texts; the tooltips give the names the
+    // standard and the rounds window use.
+    static const char* const kStandardNames[] = {"x ⋙ n, rotation right by n",
+                                                 "x ≫ n, shift right by n",
+                                                 "x ⊕ y",
+                                                 "x ∧ y",
+                                                 "x + y mod 2^32",
+                                                 "Σ0(x) = (x ⋙ 2) ⊕ (x ⋙ 13) ⊕ (x ⋙ 22)",
+                                                 "Σ1(x) = (x ⋙ 6) ⊕ (x ⋙ 11) ⊕ (x ⋙ 25)",
+                                                 "σ0(x) = (x ⋙ 7) ⊕ (x ⋙ 18) ⊕ (x ≫ 3)",
+                                                 "σ1(x) = (x ⋙ 17) ⊕ (x ⋙ 19) ⊕ (x ≫ 10)"};
+    static_assert(std::size(kStandardNames) == kOperationEntries.size());
+    for (int i = 0; i < combo->count(); ++i)
+        combo->setItemData(i, QString::fromUtf8(kStandardNames[i]), Qt::ToolTipRole);
+    combo->setToolTip(
+        tr("sum0/sum1 are Σ0/Σ1 of the rounds, sigma0/sigma1 are σ0/σ1 of the message schedule; Ch and Maj "
+           "are explained in the Rounds window"));
     combo->setCurrentIndex(-1);
     connect(combo, &QComboBox::currentIndexChanged, this, [&form](int index) { form.select(index); });
     // The field takes the room up to the word columns; the open list is as

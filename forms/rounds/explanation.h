@@ -1,0 +1,21 @@
+#pragma once
+// The words of one step of a recorded hash in a learner's terms: each
+// formula, its values in hex and as bits in groups of four, and a sentence on
+// what it does. Rich text (a small HTML subset) for the rounds window. No
+// toolkit.
+
+#include <string>
+
+#include "forms/rounds/hash_recording.h"
+#include "hexword/constant_roots.h"
+
+namespace talvoren::forms {
+
+// Round `round` of the block, and where round >= 16 the schedule word it adds.
+std::string ExplainRoundHtml(const BlockRecording& block, int round);
+// The block's final addition; `last` adds the digest as its eight words.
+std::string ExplainFinalAdditionHtml(const BlockRecording& block, bool last);
+// Where a constant comes from: "H0", "K(5)"... with its prime and root.
+std::string ExplainConstantHtml(const std::string& name, const ConstantRoot& c);
+
+}  // namespace talvoren::forms

@@ -1,0 +1,130 @@
+#pragma once
+// The "Rounds" page: one hash step by step as the engine held it, each step
+// explained with its formulas and values, and a second hash beside it bit by
+// bit. Plain Qt widgets over RoundsModel; everything is computed when the
+// user asks (or pauses typing a short message), never per hash of a search.
+
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "forms/rounds/rounds_model.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+class QTextBrowser;
+
+namespace talvoren::forms {
+
+class DifferenceChart;
+
+// Columns of the round table.
+enum class RoundColumn { Before, After, Second, Differing };
+
+class RoundsPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit RoundsPage(QWidget* parent = nullptr);
+
+    // Shows the hash of source from round 0 of its first block; the fields
+    // take its message and nonce. A comparison that is on follows it.
+    void showHash(const HashSource& source);
+    std::function<HashSource()> latest_hash;
+    // The page grew (the comparison appeared); the window may make room.
+    std::function<void()> on_grown;
+
+    const RoundsModel& model() const { return model_; }
+    bool playing() const { return play_.isActive(); }
+    void stopPlaying();
+    QString cellText(RoundRow row, RoundColumn column) const;
+
+    // A typed message of up to this many bytes is shown as it is typed.
+    static constexpr int kFollowBytes = 4096;
+
+private:
+    QLayout* buildInputs();
+    QLayout* buildTables();
+    QLayout* buildNavigation();
+    QWidget* buildPadded();
+    QWidget* buildComparison();
+    void connectInputs(QPushButton* show, QPushButton* latest);
+    void connectSteps();
+
+    void showTyped();
+    void typingPaused();
+    void hexToggled(bool hex);
+    void compareToggled(bool on);
+    void compareTyped();
+    void togglePlay();
+    void playStep();
+    void step(bool (RoundsModel::*moving)());
+    void show(const HashSource& source);
+    void report(const QString& text);
+    std::optional<HashSource> typedSource(QLineEdit* message, QLineEdit* nonce);
+
+    // Copies the model's place to the widgets; cheap, runs on every step.
+    void refresh();
+    void refreshNavigation();
+    void refreshWords();
+    void refreshSchedule();
+    void refreshPaddedMark();
+    void refreshComparison();
+    void refreshExplanation();
+    void refreshPadded();
+    void refreshBits();
+    void fitWordColumns();
+
+    RoundsModel model_;
+    QTimer play_;
+    QTimer typing_;  // the pause after typing that shows a short message
+
+    QLineEdit* message_;
+    QCheckBox* hex_input_;
+    QLineEdit* nonce_;
+    QCheckBox* compare_;
+    QLineEdit* message2_;
+    QLineEdit* nonce2_;
+    QPushButton* compare_button_;
+    QLabel* status_;
+
+    QLabel* place_;
+    QPushButton* back_;
+    QPushButton* forward_;
+    QSpinBox* round_;
+    QPushButton* next_block_;
+    QPushButton* play_button_;
+    QSpinBox* pace_;
+    QCheckBox* binary_;
+    QPlainTextEdit* padded_;
+    QTableWidget* schedule_;
+    QTableWidget* words_;
+    QTextBrowser* explanation_;
+    QLabel* bits_title_;
+    QLineEdit* bits_;
+    QLineEdit* bits2_;
+    QLineEdit* bits_diff_;
+    QLineEdit* digest_;
+    QGroupBox* comparison_;
+    DifferenceChart* chart_;
+    QLabel* round_difference_;
+    QLineEdit* digest2_;
+    QLineEdit* digest_xor_;
+    QLabel* digest_bits_;
+    std::vector<QWidget*> comparison_only_;
+
+    // The word whose bits are shown: a cell of the round table, or W(i).
+    enum class Picked { None, Round, Schedule } picked_ = Picked::None;
+    int picked_row_ = 0, picked_column_ = 0, picked_w_ = 0;
+    bool refreshing_ = false;
+};
+
+}  // namespace talvoren::forms
