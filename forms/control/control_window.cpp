@@ -73,8 +73,8 @@ constexpr Longest kLongest[] = {
 }  // namespace
 
 ControlWindow::ControlWindow(ControlForm& form, QWidget* parent) : FormView(form, parent) {
-    describe(kAccessible);
     for (const char* toggle : {"Tauto", "Tio", "TContinue"}) setToggle(widget(toggle));
+    describe(kAccessible);
     for (const Longest& row : kLongest) setLongestText(widget(row.name), QString::fromLatin1(row.text));
 
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
