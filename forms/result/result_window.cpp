@@ -85,6 +85,12 @@ ResultWindow::ResultWindow(ResultForm& form, QWidget* parent) : FormView(form, p
 }
 
 void ResultWindow::synced() {
+    // A blank line reads as nothing to a screen reader; a record reads as itself.
+    for (int i = 0; i < kResultLines; ++i) {
+        auto* line = static_cast<QLabel*>(widget(form().controls()[static_cast<std::size_t>(i)].layout().name));
+        line->setAccessibleName(line->text().trimmed().isEmpty() ? tr("Record line %1, empty").arg(i + 1)
+                                                                 : QString());
+    }
     const QString& newest = static_cast<QLabel*>(widget("LMsg(9)"))->text();
     if (newest.trimmed().isEmpty() || newest == heading_record_) return;
     heading_record_ = newest;

@@ -48,6 +48,7 @@ TestWindow::TestWindow(TestForm& form, QWidget* parent) : FormView(form, parent)
     // wide as its longest entry even where the field is narrower.
     refit();
     QAbstractItemView* list = combo->view();
+    list->setAccessibleName(tr("Operations"));
     int longest = 0;
     for (int i = 0; i < combo->count(); ++i)
         longest = std::max(longest, list->fontMetrics().horizontalAdvance(combo->itemText(i)));
