@@ -73,41 +73,41 @@ TEST_P(LongestTextTest, ShowsWhole) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, LongestTextTest,
-    ::testing::Values(
-        LongestRow{"DigestEndedMidDigest", false, "THash",
-                   "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"},
-        LongestRow{"DigestOfWideDigits", false, "THash",
-                   "0000000000000000000000000000000000000000000000000000000000000000"},
-        LongestRow{"HexWordOfMinimum", false, "TMin1", "ffffffff"},
-        LongestRow{"TenDigitNonceWithItsBlank", false, "TNonce", " 2083236893"},
-        LongestRow{"FirstWordAsNumber", false, "TNumber", " 4294967295"},
-        LongestRow{"HashesCount", false, "Tcycle", " 4294967295"},
-        LongestRow{"MinimumNumber", false, "TMin", " 4294967295"},
-        LongestRow{"BlockNonce", false, "TNonce1", " 4294967295"},
-        LongestRow{"DeltaTimeMask", false, "TDtime", " 999999.99"},
-        LongestRow{"SecondsPerHashMask", false, "TAvgCycle", " 999.9999"},
-        LongestRow{"SecondsPerBlockMask", false, "TAvgCnt", " 999.9999"},
-        LongestRow{"VolumeTwelveDigits", false, "TVolume", "999999999999"},
-        LongestRow{"AverageVolumeTwelveDigits", false, "TAverage", "999999999999"},
-        LongestRow{"LimitHexWord", false, "THLimit", "ffffffff"},
-        LongestRow{"LimitDecimal", false, "Tlimit", " 4294967295"},
-        LongestRow{"LimitFraction", false, "TLowLimit", " 1.000000000"},
-        LongestRow{"BlocksFound", false, "TMincnt", " 32767"},
-        LongestRow{"ToggleYes", false, "Tauto", "Yes"},
-        LongestRow{"InputBitsLostTheRotatedBit", true, "Tinbin(0)", "11111111111111111111111111111111"},
-        LongestRow{"SecondInputBits", true, "Tinbin(1)", "00000000000000000000000000000000"},
-        LongestRow{"ThirdInputBits", true, "Tinbin(2)", "10101010101010101010101010101010"},
-        LongestRow{"ResultBits", true, "ToutBin", "11111111111111111111111111111111"},
-        LongestRow{"InputWord", true, "Tin(0)", "ffffffff"},
-        LongestRow{"ResultWord", true, "Tout", "ffffffff"},
-        LongestRow{"AddShowsDecimalInBitField", true, "ToutBin", "4294967295"}),
+    ::testing::Values(LongestRow{"DigestEndedMidDigest", false, "THash",
+                                 "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"},
+                      LongestRow{"DigestOfWideDigits", false, "THash",
+                                 "0000000000000000000000000000000000000000000000000000000000000000"},
+                      LongestRow{"HexWordOfMinimum", false, "TMin1", "ffffffff"},
+                      LongestRow{"TenDigitNonceWithItsBlank", false, "TNonce", " 2083236893"},
+                      LongestRow{"FirstWordAsNumber", false, "TNumber", " 4294967295"},
+                      LongestRow{"HashesCount", false, "Tcycle", " 4294967295"},
+                      LongestRow{"MinimumNumber", false, "TMin", " 4294967295"},
+                      LongestRow{"BlockNonce", false, "TNonce1", " 4294967295"},
+                      LongestRow{"DeltaTimeMask", false, "TDtime", " 999999.99"},
+                      LongestRow{"SecondsPerHashMask", false, "TAvgCycle", " 999.9999"},
+                      LongestRow{"SecondsPerBlockMask", false, "TAvgCnt", " 999.9999"},
+                      LongestRow{"VolumeTwelveDigits", false, "TVolume", "999999999999"},
+                      LongestRow{"AverageVolumeTwelveDigits", false, "TAverage", "999999999999"},
+                      LongestRow{"LimitHexWord", false, "THLimit", "ffffffff"},
+                      LongestRow{"LimitDecimal", false, "Tlimit", " 4294967295"},
+                      LongestRow{"LimitFraction", false, "TLowLimit", " 1.000000000"},
+                      LongestRow{"BlocksFound", false, "TMincnt", " 32767"},
+                      LongestRow{"ToggleYes", false, "Tauto", "Yes"}, LongestRow{"TestCaseNumber", false, "TTest", "5"},
+                      LongestRow{"NegativeCount", true, "Tn", "-32"},
+                      LongestRow{"InputBitsLostTheRotatedBit", true, "Tinbin(0)", "11111111111111111111111111111111"},
+                      LongestRow{"SecondInputBits", true, "Tinbin(1)", "00000000000000000000000000000000"},
+                      LongestRow{"ThirdInputBits", true, "Tinbin(2)", "10101010101010101010101010101010"},
+                      LongestRow{"ResultBits", true, "ToutBin", "11111111111111111111111111111111"},
+                      LongestRow{"InputWord", true, "Tin(0)", "ffffffff"},
+                      LongestRow{"ResultWord", true, "Tout", "ffffffff"},
+                      LongestRow{"AddShowsDecimalInBitField", true, "ToutBin", "4294967295"}),
     [](const auto& info) { return std::string(info.param.fault); });
 
 // Widening must not run a field into its neighbour; the designed layout's
 // own overlaps (a caption reaching under its field) stay as they are.
 TEST_F(LearnerTest, WidenedFieldsCoverNoOtherControl) {
-    for (FormView* window : {static_cast<FormView*>(&program->controlWindow()),
-                             static_cast<FormView*>(&program->testWindow())}) {
+    for (FormView* window :
+         {static_cast<FormView*>(&program->controlWindow()), static_cast<FormView*>(&program->testWindow())}) {
         for (const Control& c : window->form().controls()) {
             QWidget* w = window->widget(c.layout().name);
             const int designed = px(c.layout().width);
@@ -208,15 +208,14 @@ TEST_P(ToggleKeyTest, SwitchesLikeAClick) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, ToggleKeyTest,
-    ::testing::Values(ToggleKeyRow{"SpaceReplacedNoByABlank", "Tauto", Qt::Key_Space, "Yes"},
-                      ToggleKeyRow{"EnterDidNothing", "Tauto", Qt::Key_Return, "Yes"},
-                      ToggleKeyRow{"KeypadEnterDidNothing", "Tio", Qt::Key_Enter, "Yes"},
-                      ToggleKeyRow{"ContinueOnlyByMouse", "TContinue", Qt::Key_Space, "Yes"},
-                      // Typing stays as designed.
-                      ToggleKeyRow{"TypingStillTypes", "Tio", Qt::Key_X, "Nox"}),
-    [](const auto& info) { return std::string(info.param.fault); });
+INSTANTIATE_TEST_SUITE_P(Rows, ToggleKeyTest,
+                         ::testing::Values(ToggleKeyRow{"SpaceReplacedNoByABlank", "Tauto", Qt::Key_Space, "Yes"},
+                                           ToggleKeyRow{"EnterDidNothing", "Tauto", Qt::Key_Return, "Yes"},
+                                           ToggleKeyRow{"KeypadEnterDidNothing", "Tio", Qt::Key_Enter, "Yes"},
+                                           ToggleKeyRow{"ContinueOnlyByMouse", "TContinue", Qt::Key_Space, "Yes"},
+                                           // Typing stays as designed.
+                                           ToggleKeyRow{"TypingStillTypes", "Tio", Qt::Key_X, "Nox"}),
+                         [](const auto& info) { return std::string(info.param.fault); });
 
 TEST_F(LearnerTest, TogglesOfferThePressActionAndOtherFieldsDoNot) {
     for (const char* name : {"Tauto", "Tio", "TContinue"}) {
@@ -234,8 +233,8 @@ TEST_F(LearnerTest, TogglesOfferThePressActionAndOtherFieldsDoNot) {
 
 // The focused control must look different from the same control unfocused.
 TEST_F(LearnerTest, FocusIsVisibleOnEveryControl) {
-    for (FormView* window : {static_cast<FormView*>(&program->controlWindow()),
-                             static_cast<FormView*>(&program->testWindow())}) {
+    for (FormView* window :
+         {static_cast<FormView*>(&program->controlWindow()), static_cast<FormView*>(&program->testWindow())}) {
         window->activateWindow();
         QApplication::setActiveWindow(window);
         for (QWidget* w : window->focusChain()) {
@@ -244,8 +243,8 @@ TEST_F(LearnerTest, FocusIsVisibleOnEveryControl) {
             w->setFocus();
             ASSERT_TRUE(w->hasFocus()) << w->objectName().toStdString();
             const QImage focused = w->grab().toImage();
-            EXPECT_TRUE(plain != focused) << w->objectName().toStdString() << " "
-                                          << QApplication::style()->name().toStdString();
+            EXPECT_TRUE(plain != focused)
+                << w->objectName().toStdString() << " " << QApplication::style()->name().toStdString();
         }
     }
 }

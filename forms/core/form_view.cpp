@@ -171,7 +171,8 @@ FormView::FormView(Form& form, QWidget* parent) : QWidget(parent, Qt::Window), f
         case ControlKind::DropDown: w = new QComboBox(this); break;
         }
         w->setObjectName(QString::fromLatin1(layout.name));
-        if (layout.kind == ControlKind::Button || layout.kind == ControlKind::DropDown) w->setStyle(focus_visible_style());
+        if (layout.kind == ControlKind::Button || layout.kind == ControlKind::DropDown)
+            w->setStyle(focus_visible_style());
         w->setGeometry(px(layout.left), px(layout.top), px(layout.width), px(layout.height));
         if (*layout.tooltip) w->setToolTip(QString::fromLatin1(layout.tooltip));
         if (layout.fixed_font) w->setFont(fixed);

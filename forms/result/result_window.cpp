@@ -78,8 +78,9 @@ ResultWindow::ResultWindow(ResultForm& form, QWidget* parent) : FormView(form, p
     heading_->setToolTip(tip);
     for (QObject* child : heading_->children())
         if (auto* name = qobject_cast<QLabel*>(child)) name->setToolTip(tip);
-    setAccessibleDescription(tr("The ten latest block records, newest at the bottom; a heading above names "
-                                "their columns"));
+    setAccessibleDescription(
+        tr("The ten latest block records, newest at the bottom; a heading above names "
+           "their columns"));
     describe(std::array<AccessibleText, 1>{{{nullptr, "Result Form", ""}}});
     placeHeading();
 }
@@ -88,8 +89,7 @@ void ResultWindow::synced() {
     // A blank line reads as nothing to a screen reader; a record reads as itself.
     for (int i = 0; i < kResultLines; ++i) {
         auto* line = static_cast<QLabel*>(widget(form().controls()[static_cast<std::size_t>(i)].layout().name));
-        line->setAccessibleName(line->text().trimmed().isEmpty() ? tr("Record line %1, empty").arg(i + 1)
-                                                                 : QString());
+        line->setAccessibleName(line->text().trimmed().isEmpty() ? tr("Record line %1, empty").arg(i + 1) : QString());
     }
     const QString& newest = static_cast<QLabel*>(widget("LMsg(9)"))->text();
     if (newest.trimmed().isEmpty() || newest == heading_record_) return;

@@ -33,7 +33,8 @@ constexpr AccessibleText kAccessible[] = {
 TestWindow::TestWindow(TestForm& form, QWidget* parent) : FormView(form, parent) {
     describe(kAccessible);
     // Words and their 32 bits whole; for ADD the bit fields hold decimal numbers, which are shorter.
-    for (const char* name : {"Tin(0)", "Tin(1)", "Tin(2)", "Tout"}) setLongestText(widget(name), QStringLiteral("ffffffff"));
+    for (const char* name : {"Tin(0)", "Tin(1)", "Tin(2)", "Tout"})
+        setLongestText(widget(name), QStringLiteral("ffffffff"));
     for (const char* name : {"Tinbin(0)", "Tinbin(1)", "Tinbin(2)", "ToutBin"})
         setLongestText(widget(name), QString(32, QLatin1Char('0')));
     setLongestText(widget("Tn"), QStringLiteral("-32"));
