@@ -307,6 +307,9 @@ TEST_F(LearnerTest, ResultHeadingNamesTheColumnsAboveTheRecords) {
         if (name->text() == "word") word = name;
     ASSERT_NE(word, nullptr);
     EXPECT_EQ(heading->x() + word->x(), newest->x() + newest->fontMetrics().horizontalAdvance(record.left(21)));
+    // Narrow columns of blanks still keep their names apart.
+    for (qsizetype i = 1; i < names.size(); ++i)
+        EXPECT_LT(names[i - 1]->geometry().right(), names[i]->x()) << names[i]->text().toStdString();
 }
 
 }  // namespace

@@ -107,15 +107,18 @@ void ResultWindow::placeHeading() {
     const int top = px(240);
     heading_->setGeometry(first->x(), top, std::max(width() - first->x(), x_at(119)), first->height());
     const QList<QLabel*> names = heading_->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    int next_free = 0;
     for (qsizetype i = 0; i < names.size(); ++i) {
         const Column& c = kColumns[i];
         const int left = x_at(c.first), right = x_at(c.last + 1);
         const int wanted = names[i]->sizeHint().width();
-        // A name wider than its column reaches into the blanks before it.
-        if (c.right)
-            names[i]->setGeometry(std::min(left, right - wanted), 0, std::max(wanted, right - left), first->height());
-        else
-            names[i]->setGeometry(left, 0, std::max(wanted, right - left), first->height());
+        // A name wider than its column reaches into the blanks before it,
+        // but never into the name before it.
+        int x = c.right ? std::min(left, right - wanted) : left;
+        x = std::max(x, next_free);
+        const int w = std::max(wanted, right - x);
+        names[i]->setGeometry(x, 0, w, first->height());
+        next_free = x + w + metrics.horizontalAdvance(QLatin1Char(' '));
     }
 }
 
