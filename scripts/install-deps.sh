@@ -4,7 +4,8 @@ set -euo pipefail
 
 packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
           libbenchmark-dev libssl-dev libcli11-dev xvfb xauth fonts-liberation2
-          scdoc librsvg2-bin man-db desktop-file-utils appstream dpkg-dev)
+          scdoc librsvg2-bin man-db desktop-file-utils appstream dpkg-dev
+          at-spi2-core python3-pyatspi dbus xdotool)
 
 missing=()
 for p in "${packages[@]}"; do

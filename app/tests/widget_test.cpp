@@ -39,6 +39,13 @@ protected:
 
     QLineEdit* field(const char* name) { return static_cast<QLineEdit*>(program->controlWindow().widget(name)); }
 
+    // The control window's Ctrl+R; F1 is a shortcut there too.
+    QShortcut* showResults() {
+        for (QShortcut* s : program->controlWindow().findChildren<QShortcut*>())
+            if (s->key() == QKeySequence(Qt::CTRL | Qt::Key_R)) return s;
+        return nullptr;
+    }
+
     // A key press carrying text that no plain key makes.
     static void type(QWidget* w, const QString& text) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
@@ -199,9 +206,8 @@ TEST_F(WidgetTest, ClosedResultWindowComesBackWithCtrlR) {
     program->resultWindow().close();
     EXPECT_FALSE(program->resultWindow().isVisible());
     EXPECT_FALSE(program->quitRequested());
-    auto* shortcut = program->controlWindow().findChild<QShortcut*>();
+    QShortcut* shortcut = showResults();
     ASSERT_NE(shortcut, nullptr);
-    EXPECT_EQ(shortcut->key(), QKeySequence(Qt::CTRL | Qt::Key_R));
     emit shortcut->activated();
     EXPECT_TRUE(program->resultWindow().isVisible());
     EXPECT_TRUE(program->model().result().visible());
@@ -313,7 +319,7 @@ TEST_F(WidgetTest, ClosedResultWindowComesBackAtTheMovedControlWindowsEdge) {
     program->resultWindow().close();
     program->controlWindow().move(60, 20);
     QTest::qWait(50);
-    emit program->controlWindow().findChild<QShortcut*>()->activated();
+    emit showResults()->activated();
     const QRect c = program->controlWindow().frameGeometry();
     EXPECT_TRUE(eventually(
         [&] { return program->resultWindow().frameGeometry().topLeft() == QPoint(c.left() + c.width(), c.top()); }));
@@ -351,7 +357,7 @@ TEST_F(WidgetTest, CtrlRBringsBackAMinimisedResultWindow) {
     ResultWindow& result = program->resultWindow();
     result.showMinimized();
     ASSERT_TRUE(eventually([&] { return result.isMinimized(); }));
-    emit program->controlWindow().findChild<QShortcut*>()->activated();
+    emit showResults()->activated();
     EXPECT_TRUE(eventually([&] { return !result.isMinimized(); }));
     EXPECT_TRUE(result.isVisible());
     EXPECT_TRUE(QTest::qWaitForWindowActive(&result));

@@ -37,7 +37,8 @@ constexpr AccessibleText kAccessible[] = {
     {"TVolume", "Volume", "Hashes times the first digest word, at the latest block"},
     {"TAverage", "Average volume", "Average volume of the blocks"},
     {"THLimit", "Limit as a hex word", "8 hexadecimal digits: white when complete, yellow with 7 or 9, red otherwise"},
-    {"Tlimit", "Limit as a decimal number", "A hash whose first word lies below it is a block; taken up by the next Calc"},
+    {"Tlimit", "Limit as a decimal number",
+     "A hash whose first word lies below it is a block; taken up by the next Calc"},
     {"TLowLimit", "Limit as a fraction", "The limit divided by ffffffff"},
 };
 
@@ -73,8 +74,8 @@ constexpr Longest kLongest[] = {
 }  // namespace
 
 ControlWindow::ControlWindow(ControlForm& form, QWidget* parent) : FormView(form, parent) {
-    describe(kAccessible);
     for (const char* toggle : {"Tauto", "Tio", "TContinue"}) setToggle(widget(toggle));
+    describe(kAccessible);
     for (const Longest& row : kLongest) setLongestText(widget(row.name), QString::fromLatin1(row.text));
 
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
@@ -78,6 +79,39 @@ QAccessibleInterface* ToggleFieldFactory(const QString&, QObject* object) {
     return nullptr;
 }
 
+// The default style draws the focus of buttons and lists only after the
+// keyboard moved it; a learner who clicked, or who just started the
+// program, should still see where the keys go.
+class FocusVisibleStyle : public QProxyStyle {
+public:
+    void drawPrimitive(PrimitiveElement e, const QStyleOption* o, QPainter* p, const QWidget* w) const override {
+        QProxyStyle::drawPrimitive(e, marked(o), p, w);
+    }
+    void drawControl(ControlElement e, const QStyleOption* o, QPainter* p, const QWidget* w) const override {
+        QProxyStyle::drawControl(e, marked(o), p, w);
+    }
+    void drawComplexControl(ComplexControl c, const QStyleOptionComplex* o, QPainter* p,
+                            const QWidget* w) const override {
+        QProxyStyle::drawComplexControl(c, static_cast<const QStyleOptionComplex*>(marked(o)), p, w);
+    }
+
+private:
+    static const QStyleOption* marked(const QStyleOption* o) {
+        // The option is the caller's copy, made for this one drawing.
+        if (o && (o->state & State_HasFocus)) const_cast<QStyleOption*>(o)->state |= State_KeyboardFocusChange;
+        return o;
+    }
+};
+
+QStyle* focus_visible_style() {
+    static QStyle* style = [] {
+        auto* s = new FocusVisibleStyle;
+        s->setParent(QCoreApplication::instance());
+        return s;
+    }();
+    return style;
+}
+
 // Pixels a line edit adds around its text: frame, contents margins, the
 // edit's own 2-pixel margins and the caret.
 int line_edit_padding(const QLineEdit* e) {
@@ -137,6 +171,8 @@ FormView::FormView(Form& form, QWidget* parent) : QWidget(parent, Qt::Window), f
         case ControlKind::DropDown: w = new QComboBox(this); break;
         }
         w->setObjectName(QString::fromLatin1(layout.name));
+        if (layout.kind == ControlKind::Button || layout.kind == ControlKind::DropDown)
+            w->setStyle(focus_visible_style());
         w->setGeometry(px(layout.left), px(layout.top), px(layout.width), px(layout.height));
         if (*layout.tooltip) w->setToolTip(QString::fromLatin1(layout.tooltip));
         if (layout.fixed_font) w->setFont(fixed);
@@ -297,6 +333,10 @@ void FormView::setToggle(QWidget* w) {
     if (Item* item = itemOf(w)) {
         item->toggle = true;
         w->setProperty(kToggleProperty, true);
+        // Qt keeps the first interface it made for a widget; make it anew.
+        QAccessibleInterface* made = QAccessible::queryAccessibleInterface(w);
+        if (made && !dynamic_cast<ToggleFieldAccessible*>(made))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
     }
 }
 

@@ -78,13 +78,19 @@ ResultWindow::ResultWindow(ResultForm& form, QWidget* parent) : FormView(form, p
     heading_->setToolTip(tip);
     for (QObject* child : heading_->children())
         if (auto* name = qobject_cast<QLabel*>(child)) name->setToolTip(tip);
-    setAccessibleDescription(tr("The ten latest block records, newest at the bottom; a heading above names "
-                                "their columns"));
+    setAccessibleDescription(
+        tr("The ten latest block records, newest at the bottom; a heading above names "
+           "their columns"));
     describe(std::array<AccessibleText, 1>{{{nullptr, "Result Form", ""}}});
     placeHeading();
 }
 
 void ResultWindow::synced() {
+    // A blank line reads as nothing to a screen reader; a record reads as itself.
+    for (int i = 0; i < kResultLines; ++i) {
+        auto* line = static_cast<QLabel*>(widget(form().controls()[static_cast<std::size_t>(i)].layout().name));
+        line->setAccessibleName(line->text().trimmed().isEmpty() ? tr("Record line %1, empty").arg(i + 1) : QString());
+    }
     const QString& newest = static_cast<QLabel*>(widget("LMsg(9)"))->text();
     if (newest.trimmed().isEmpty() || newest == heading_record_) return;
     heading_record_ = newest;
@@ -101,15 +107,18 @@ void ResultWindow::placeHeading() {
     const int top = px(240);
     heading_->setGeometry(first->x(), top, std::max(width() - first->x(), x_at(119)), first->height());
     const QList<QLabel*> names = heading_->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    int next_free = 0;
     for (qsizetype i = 0; i < names.size(); ++i) {
         const Column& c = kColumns[i];
         const int left = x_at(c.first), right = x_at(c.last + 1);
         const int wanted = names[i]->sizeHint().width();
-        // A name wider than its column reaches into the blanks before it.
-        if (c.right)
-            names[i]->setGeometry(std::min(left, right - wanted), 0, std::max(wanted, right - left), first->height());
-        else
-            names[i]->setGeometry(left, 0, std::max(wanted, right - left), first->height());
+        // A name wider than its column reaches into the blanks before it,
+        // but never into the name before it.
+        int x = c.right ? std::min(left, right - wanted) : left;
+        x = std::max(x, next_free);
+        const int w = std::max(wanted, right - x);
+        names[i]->setGeometry(x, 0, w, first->height());
+        next_free = x + w + metrics.horizontalAdvance(QLatin1Char(' '));
     }
 }
 

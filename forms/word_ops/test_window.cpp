@@ -18,14 +18,14 @@ constexpr AccessibleText kAccessible[] = {
     {"CommandEnd", "", "Ends the program"},
     {"Combo1", "Operation", "The operation Calc applies"},
     {"Tn", "n: count", "The count of RightRotate and RightShift"},
-    {"Tin(0)", "First input word", "8 hexadecimal digits; the word RightRotate and RightShift act on"},
+    {"Tin(0)", "First input word", "8 hexadecimal digits; the only word RightRotate and RightShift read"},
     {"Tin(1)", "Second input word", "8 hexadecimal digits; the second operand of XOR, AND and ADD"},
     {"Tin(2)", "Third input word", "8 hexadecimal digits; combined with the result of the first two"},
-    {"Tinbin(0)", "First input as bits", "32 bits, or the decimal value for ADD"},
-    {"Tinbin(1)", "Second input as bits", "32 bits, or the decimal value for ADD"},
-    {"Tinbin(2)", "Third input as bits", "32 bits, or the decimal value for ADD"},
-    {"Tout", "Result word", "8 hexadecimal digits"},
-    {"ToutBin", "Result as bits", "32 bits, or the decimal value for ADD"},
+    {"Tinbin(0)", "First input as bits", "The first input word as 32 bits, or its decimal value for ADD"},
+    {"Tinbin(1)", "Second input as bits", "The second input word as 32 bits, or its decimal value for ADD"},
+    {"Tinbin(2)", "Third input as bits", "The third input word as 32 bits, or its decimal value for ADD"},
+    {"Tout", "Result word", "The result of Calc, 8 hexadecimal digits"},
+    {"ToutBin", "Result as bits", "The result word as 32 bits, or its decimal value for ADD"},
     {"LMessage", "Why there is no result", ""},
 };
 
@@ -34,7 +34,8 @@ constexpr AccessibleText kAccessible[] = {
 TestWindow::TestWindow(TestForm& form, QWidget* parent) : FormView(form, parent) {
     describe(kAccessible);
     // Words and their 32 bits whole; for ADD the bit fields hold decimal numbers, which are shorter.
-    for (const char* name : {"Tin(0)", "Tin(1)", "Tin(2)", "Tout"}) setLongestText(widget(name), QStringLiteral("ffffffff"));
+    for (const char* name : {"Tin(0)", "Tin(1)", "Tin(2)", "Tout"})
+        setLongestText(widget(name), QStringLiteral("ffffffff"));
     for (const char* name : {"Tinbin(0)", "Tinbin(1)", "Tinbin(2)", "ToutBin"})
         setLongestText(widget(name), QString(32, QLatin1Char('0')));
     setLongestText(widget("Tn"), QStringLiteral("-32"));
@@ -66,6 +67,7 @@ TestWindow::TestWindow(TestForm& form, QWidget* parent) : FormView(form, parent)
     // wide as its longest entry even where the field is narrower.
     refit();
     QAbstractItemView* list = combo->view();
+    list->setAccessibleName(tr("Operations"));
     int longest = 0;
     for (int i = 0; i < combo->count(); ++i)
         longest = std::max(longest, list->fontMetrics().horizontalAdvance(combo->itemText(i)));

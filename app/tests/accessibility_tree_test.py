@@ -1,0 +1,238 @@
+#!/usr/bin/env python3
+"""Starts talvoren under Xvfb with the accessibility bridge on, opens every
+window (control, result, test, rounds with both tabs) and fails on any
+focusable control a screen reader would read without a name.
+
+Usage: accessibility_tree_test.py PATH/TO/talvoren
+Exit 77 (skipped) where Xvfb, D-Bus or the AT-SPI bridge cannot start.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+
+# TODO(rounds window): its fields, spin boxes and tables have no names yet;
+# they come with the window's rewrite. Until then its problems are listed as
+# expected failures; set this to False once the rounds window passes.
+ROUNDS_EXPECTED_TO_FAIL = True
+
+# Cells and entries of tables and lists are items of a control, not controls.
+ITEM_ROLES = ("table cell", "list item", "table column header", "table row header", "page tab list",
+              "scroll pane", "viewport", "filler", "panel")
+
+
+def skip(why):
+    print(f"SKIP: {why}")
+    sys.exit(SKIP)
+
+
+def outer(program):
+    for tool in ("Xvfb", "dbus-run-session", "xdotool"):
+        if not shutil.which(tool):
+            skip(f"{tool} is not installed (scripts/install-deps.sh installs it)")
+    # The Debian bindings belong to the system's Python, which may not be the first on PATH.
+    python = next((p for p in (sys.executable, "/usr/bin/python3")
+                   if os.path.exists(p) and subprocess.run([p, "-c", "import pyatspi"],
+                                                           capture_output=True).returncode == 0), None)
+    if python is None:
+        skip("python3-pyatspi is not installed (scripts/install-deps.sh installs it)")
+    # A private session bus: the accessibility bus is started on it by activation.
+    result = subprocess.run(["dbus-run-session", "--", python, __file__, "--inner", program])
+    sys.exit(result.returncode)
+
+
+def start_xvfb():
+    read_fd, write_fd = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+                            pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    with os.fdopen(read_fd) as f:
+        number = f.readline().strip()
+    if not number:
+        xvfb.kill()
+        skip("Xvfb did not start")
+    return xvfb, ":" + number
+
+
+def wait_for(what, get, seconds=20):
+    end = time.time() + seconds
+    while time.time() < end:
+        value = get()
+        if value:
+            return value
+        time.sleep(0.2)
+    return None
+
+
+def children(node):
+    try:
+        return [node.getChildAtIndex(i) for i in range(node.childCount)]
+    except Exception:
+        return []
+
+
+def walk(node):
+    yield node
+    for child in children(node):
+        if child is not None:
+            yield from walk(child)
+
+
+def frame(app, title):
+    for child in children(app):
+        if child is not None and child.name == title:
+            return child
+    return None
+
+
+def find(root, role_name, name):
+    for node in walk(root):
+        if node.getRoleName() == role_name and node.name == name:
+            return node
+    return None
+
+
+def press(node):
+    action = node.queryAction()
+    for i in range(action.nActions):
+        if action.getName(i) in ("Press", "press", "click"):
+            action.doAction(i)
+            return True
+    return False
+
+
+def nameless(root, pyatspi):
+    """Focusable controls without a name, as 'role path (object)'."""
+    found = []
+    for node in walk(root):
+        states = node.getState()
+        if not states.contains(pyatspi.STATE_FOCUSABLE):
+            continue
+        if node.getRoleName() in ITEM_ROLES:
+            continue
+        if node.name.strip():
+            continue
+        try:
+            labelled = [r for r in node.getRelationSet() if r.getRelationType() == pyatspi.RELATION_LABELLED_BY]
+        except Exception:
+            labelled = []
+        if labelled:
+            continue
+        attributes = node.getAttributes() if hasattr(node, "getAttributes") else []
+        parent = node.parent.name if node.parent is not None else ""
+        found.append(f"{node.getRoleName()} in '{parent}' {attributes}")
+    return found
+
+
+def inner(program):
+    program = os.path.abspath(program)
+    xvfb, display = start_xvfb()
+    work = tempfile.mkdtemp()
+    env = dict(os.environ, DISPLAY=display, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
+               QT_QPA_PLATFORM="xcb")
+    env.pop("WAYLAND_DISPLAY", None)
+    os.environ["DISPLAY"] = display
+    app_process = subprocess.Popen([program], cwd=work, env=env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+    try:
+        import pyatspi
+        try:
+            desktop = pyatspi.Registry.getDesktop(0)
+        except Exception as e:  # no accessibility bus
+            skip(f"the AT-SPI bus did not start: {e}")
+
+        def application():
+            for app in children(desktop):
+                if app is not None and app.name.lower().startswith("talvoren"):
+                    return app
+            return None
+
+        app = wait_for("the program", application)
+        if app is None:
+            if app_process.poll() is not None:
+                print(f"FAIL: talvoren ended with status {app_process.returncode}")
+                return 1
+            skip("the program did not appear on the accessibility bus")
+
+        failures = []
+        control = wait_for("Control Form", lambda: frame(app, "Control Form"))
+        result = wait_for("Result Form", lambda: frame(app, "Result Form"))
+        if control is None or result is None:
+            print("FAIL: the Control Form and the Result Form should be on the accessibility bus")
+            return 1
+
+        test_button = find(control, "push button", "Test")
+        if test_button is None or not press(test_button):
+            failures.append("the Control Form's Test button offers no press action")
+        test = wait_for("Test Form", lambda: frame(app, "Test Form"))
+        if test is None:
+            failures.append("Test Form did not open")
+
+        # Ctrl+I on the control window opens the rounds window.
+        wid = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Control Form$"],
+                             env=env, capture_output=True, text=True, timeout=20).stdout.split()
+        if wid:
+            subprocess.run(["xdotool", "windowfocus", "--sync", wid[0]], env=env, timeout=20)
+            subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+i"], env=env, timeout=20)
+        rounds = wait_for("Rounds window",
+                          lambda: next((c for c in children(app) if c is not None and "ound" in c.name), None))
+        windows = [("Control Form", control), ("Result Form", result)]
+        if test is not None:
+            windows.append(("Test Form", test))
+        if rounds is None:
+            failures.append("the rounds window did not open on Ctrl+I")
+        else:
+            windows.append((f"{rounds.name} (first tab)", rounds))
+
+        expected = []
+        for title, window in windows:
+            if not window.name.strip():
+                failures.append(f"{title}: the window has no accessible name")
+            problems = [f"{title}: focusable {what} has no name" for what in nameless(window, pyatspi)]
+            (expected if window is rounds and ROUNDS_EXPECTED_TO_FAIL else failures).extend(problems)
+
+        if rounds is not None:
+            tabs = next((n for n in walk(rounds) if n.getRoleName() == "page tab list"), None)
+            switched = False
+            if tabs is not None and tabs.childCount > 1:
+                try:
+                    switched = tabs.querySelection().selectChild(1)
+                except Exception:
+                    switched = press(tabs.getChildAtIndex(1))
+            if not switched:
+                failures.append("rounds window: the second tab could not be selected")
+            else:
+                time.sleep(0.5)
+                for what in nameless(rounds, pyatspi):
+                    entry = f"{rounds.name} (second tab): focusable {what} has no name"
+                    target = expected if ROUNDS_EXPECTED_TO_FAIL else failures
+                    if entry not in target:
+                        target.append(entry)
+
+        for e in expected:
+            print("XFAIL (TODO rounds window):", e)
+        if ROUNDS_EXPECTED_TO_FAIL and rounds is not None and not expected:
+            print("NOTE: the rounds window passes now; set ROUNDS_EXPECTED_TO_FAIL to False")
+        for f in failures:
+            print("FAIL:", f)
+        print(f"walked {len(windows)} windows; {len(failures)} problems")
+        return 1 if failures else 0
+    finally:
+        app_process.kill()
+        app_process.wait()
+        xvfb.kill()
+        xvfb.wait()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 3 and sys.argv[1] == "--inner":
+        sys.exit(inner(sys.argv[2]))
+    if len(sys.argv) != 2:
+        print(__doc__)
+        sys.exit(2)
+    outer(sys.argv[1])

@@ -1,0 +1,316 @@
+// What a learner and a screen reader get from the windows: fields that show
+// their whole content, names for every control, toggles on the keyboard, a
+// visible focus, the whole form and the guide on demand, the result heading.
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "engine/message.h"
+
+namespace talvoren::forms {
+namespace {
+
+class LearnerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        program = std::make_unique<Program>(state);
+        program->start();
+        QTest::mouseClick(program->controlWindow().widget("Command1"), Qt::LeftButton);  // the Test Form too
+    }
+
+    std::vector<FormView*> forms() {
+        return {&program->controlWindow(), &program->resultWindow(), &program->testWindow()};
+    }
+    QLineEdit* field(const char* name) { return static_cast<QLineEdit*>(program->controlWindow().widget(name)); }
+
+    RunState state;
+    std::unique_ptr<Program> program;
+};
+
+// ---- designed content fits our font ----
+
+struct LongestRow {
+    const char* fault;
+    bool test_form;
+    const char* field;
+    const char* text;
+};
+
+class LongestTextTest : public LearnerTest, public ::testing::WithParamInterface<LongestRow> {};
+
+// The caret at the end while the first character still shows: the line edit
+// did not scroll, so nothing of the text is cut off.
+TEST_P(LongestTextTest, ShowsWhole) {
+    const LongestRow& row = GetParam();
+    FormView& window = row.test_form ? static_cast<FormView&>(program->testWindow()) : program->controlWindow();
+    auto* e = static_cast<QLineEdit*>(window.widget(row.field));
+    e->setText(QString::fromLatin1(row.text));
+    e->setCursorPosition(static_cast<int>(e->text().size()));
+    (void)e->grab();  // lays the text out, as painting does
+    EXPECT_EQ(e->cursorPositionAt(QPoint(0, e->height() / 2)), 0) << e->width() << " px";
+    EXPECT_GE(e->font().pointSizeF(), FormView::kSmallestPointSize);
+    // Grown to the right only: the designed place stays.
+    const Control& c = *window.form().find(row.field);
+    EXPECT_EQ(e->pos(), QPoint(px(c.layout().left), px(c.layout().top)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LongestTextTest,
+    ::testing::Values(LongestRow{"DigestEndedMidDigest", false, "THash",
+                                 "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"},
+                      LongestRow{"DigestOfWideDigits", false, "THash",
+                                 "0000000000000000000000000000000000000000000000000000000000000000"},
+                      LongestRow{"HexWordOfMinimum", false, "TMin1", "ffffffff"},
+                      LongestRow{"TenDigitNonceWithItsBlank", false, "TNonce", " 2083236893"},
+                      LongestRow{"FirstWordAsNumber", false, "TNumber", " 4294967295"},
+                      LongestRow{"HashesCount", false, "Tcycle", " 4294967295"},
+                      LongestRow{"MinimumNumber", false, "TMin", " 4294967295"},
+                      LongestRow{"BlockNonce", false, "TNonce1", " 4294967295"},
+                      LongestRow{"DeltaTimeMask", false, "TDtime", " 999999.99"},
+                      LongestRow{"SecondsPerHashMask", false, "TAvgCycle", " 999.9999"},
+                      LongestRow{"SecondsPerBlockMask", false, "TAvgCnt", " 999.9999"},
+                      LongestRow{"VolumeTwelveDigits", false, "TVolume", "999999999999"},
+                      LongestRow{"AverageVolumeTwelveDigits", false, "TAverage", "999999999999"},
+                      LongestRow{"LimitHexWord", false, "THLimit", "ffffffff"},
+                      LongestRow{"LimitDecimal", false, "Tlimit", " 4294967295"},
+                      LongestRow{"LimitFraction", false, "TLowLimit", " 1.000000000"},
+                      LongestRow{"BlocksFound", false, "TMincnt", " 32767"},
+                      LongestRow{"ToggleYes", false, "Tauto", "Yes"}, LongestRow{"TestCaseNumber", false, "TTest", "5"},
+                      LongestRow{"NegativeCount", true, "Tn", "-32"},
+                      LongestRow{"InputBitsLostTheRotatedBit", true, "Tinbin(0)", "11111111111111111111111111111111"},
+                      LongestRow{"SecondInputBits", true, "Tinbin(1)", "00000000000000000000000000000000"},
+                      LongestRow{"ThirdInputBits", true, "Tinbin(2)", "10101010101010101010101010101010"},
+                      LongestRow{"ResultBits", true, "ToutBin", "11111111111111111111111111111111"},
+                      LongestRow{"InputWord", true, "Tin(0)", "ffffffff"},
+                      LongestRow{"ResultWord", true, "Tout", "ffffffff"},
+                      LongestRow{"AddShowsDecimalInBitField", true, "ToutBin", "4294967295"}),
+    [](const auto& info) { return std::string(info.param.fault); });
+
+// Widening must not run a field into its neighbour; the designed layout's
+// own overlaps (a caption reaching under its field) stay as they are.
+TEST_F(LearnerTest, WidenedFieldsCoverNoOtherControl) {
+    for (FormView* window :
+         {static_cast<FormView*>(&program->controlWindow()), static_cast<FormView*>(&program->testWindow())}) {
+        for (const Control& c : window->form().controls()) {
+            QWidget* w = window->widget(c.layout().name);
+            const int designed = px(c.layout().width);
+            if (w->width() <= designed) continue;
+            const QRect grown(w->x() + designed, w->y(), w->width() - designed, w->height());
+            for (const Control& other : window->form().controls()) {
+                QWidget* o = window->widget(other.layout().name);
+                if (o != w) {
+                    EXPECT_FALSE(grown.intersects(o->geometry()))
+                        << c.layout().name << " grew over " << other.layout().name;
+                }
+            }
+            EXPECT_LE(grown.right(), px(window->form().geometry().client_width)) << c.layout().name;
+        }
+    }
+}
+
+// A select-all and copy in a field that shows its text shortened copies the
+// whole text, not the marker.
+TEST_F(LearnerTest, ShortenedFieldCopiesItsWholeText) {
+    const std::string message(2100, 'm');
+    program->model()[ControlId::Message].setText(message);
+    program->syncAll();
+    QLineEdit* padded = field("TMsg1");
+    ASSERT_TRUE(padded->text().contains("characters not shown"));
+    QApplication::clipboard()->clear();
+    padded->setFocus();
+    padded->selectAll();
+    QTest::keySequence(padded, QKeySequence::Copy);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), PaddedHex(message));
+    // A selection inside the shown start copies just that.
+    padded->setSelection(0, 10);
+    QTest::keySequence(padded, QKeySequence::Copy);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), PaddedHex(message).substr(0, 10));
+    // Cut from the message field takes the whole text out of the model too.
+    QLineEdit* msg = field("TMsg");
+    msg->setFocus();
+    msg->selectAll();
+    QTest::keySequence(msg, QKeySequence::Cut);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), message);
+    EXPECT_EQ(program->model()[ControlId::Message].text(), "");
+}
+
+// ---- keyboard and assistive technology ----
+
+TEST_F(LearnerTest, EveryFocusableControlAndWindowHasAnAccessibleName) {
+    for (FormView* window : forms()) {
+        QAccessibleInterface* w = QAccessible::queryAccessibleInterface(window);
+        EXPECT_FALSE(w->text(QAccessible::Name).isEmpty()) << window->windowTitle().toStdString();
+        EXPECT_FALSE(w->text(QAccessible::Description).isEmpty()) << window->windowTitle().toStdString();
+        QStringList descriptions;
+        for (QWidget* focusable : window->focusChain()) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(focusable);
+            ASSERT_NE(a, nullptr);
+            EXPECT_FALSE(a->text(QAccessible::Name).trimmed().isEmpty()) << focusable->objectName().toStdString();
+            const QString d = a->text(QAccessible::Description);
+            if (!d.isEmpty()) {
+                EXPECT_FALSE(descriptions.contains(d)) << "shared description: " << d.toStdString();
+                descriptions << d;
+            }
+        }
+    }
+    // Names say what a field is, not its caption's abbreviation.
+    EXPECT_EQ(field("THash")->accessibleName(), "Digest of the latest hash");
+    EXPECT_EQ(field("TMincnt")->accessibleName(), "Blocks found");
+    EXPECT_EQ(field("Tauto")->accessibleName(), "Auto mode");
+}
+
+TEST_F(LearnerTest, CaptionsAreTheBuddiesOfTheirFields) {
+    const std::pair<const char*, const char*> pairs[] = {
+        {"LMsg", "TMsg"}, {"LHash", "THash"}, {"Lauto", "Tauto"}, {"LLowLimit", "THLimit"}, {"LTest", "TTest"}};
+    for (const auto& [label, buddy] : pairs)
+        EXPECT_EQ(static_cast<QLabel*>(program->controlWindow().widget(label))->buddy(), field(buddy)) << label;
+    EXPECT_EQ(static_cast<QLabel*>(program->testWindow().widget("Ln"))->buddy(), program->testWindow().widget("Tn"));
+}
+
+struct ToggleKeyRow {
+    const char* fault;
+    const char* field;
+    Qt::Key key;
+    const char* after;
+};
+
+class ToggleKeyTest : public LearnerTest, public ::testing::WithParamInterface<ToggleKeyRow> {};
+
+TEST_P(ToggleKeyTest, SwitchesLikeAClick) {
+    const ToggleKeyRow& row = GetParam();
+    QLineEdit* toggle = field(row.field);
+    toggle->setFocus();
+    toggle->end(false);
+    state.CycleCount = 5;
+    QTest::keyClick(toggle, row.key);
+    EXPECT_EQ(toggle->text().toStdString(), row.after);
+    EXPECT_EQ(program->model()[row.field].text(), row.after);
+    if (std::string(row.field) == "Tauto") {
+        EXPECT_EQ(state.AutoFlag, std::string(row.after) == "Yes" ? 1 : 0);
+        EXPECT_EQ(state.CycleCount, 0);  // the reset of Auto's click
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ToggleKeyTest,
+                         ::testing::Values(ToggleKeyRow{"SpaceReplacedNoByABlank", "Tauto", Qt::Key_Space, "Yes"},
+                                           ToggleKeyRow{"EnterDidNothing", "Tauto", Qt::Key_Return, "Yes"},
+                                           ToggleKeyRow{"KeypadEnterDidNothing", "Tio", Qt::Key_Enter, "Yes"},
+                                           ToggleKeyRow{"ContinueOnlyByMouse", "TContinue", Qt::Key_Space, "Yes"},
+                                           // Typing stays as designed.
+                                           ToggleKeyRow{"TypingStillTypes", "Tio", Qt::Key_X, "Nox"}),
+                         [](const auto& info) { return std::string(info.param.fault); });
+
+TEST_F(LearnerTest, TogglesOfferThePressActionAndOtherFieldsDoNot) {
+    for (const char* name : {"Tauto", "Tio", "TContinue"}) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(field(name));
+        ASSERT_NE(a->actionInterface(), nullptr) << name;
+        EXPECT_TRUE(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction())) << name;
+        EXPECT_EQ(a->text(QAccessible::Value), "No");
+        a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(program->model()[name].text(), "Yes") << name;
+    }
+    QAccessibleInterface* msg = QAccessible::queryAccessibleInterface(field("TMsg"));
+    EXPECT_FALSE(msg->actionInterface() &&
+                 msg->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+}
+
+// The focused control must look different from the same control unfocused.
+TEST_F(LearnerTest, FocusIsVisibleOnEveryControl) {
+    for (FormView* window :
+         {static_cast<FormView*>(&program->controlWindow()), static_cast<FormView*>(&program->testWindow())}) {
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        for (QWidget* w : window->focusChain()) {
+            window->setFocus();
+            const QImage plain = w->grab().toImage();
+            w->setFocus();
+            ASSERT_TRUE(w->hasFocus()) << w->objectName().toStdString();
+            const QImage focused = w->grab().toImage();
+            EXPECT_TRUE(plain != focused)
+                << w->objectName().toStdString() << " " << QApplication::style()->name().toStdString();
+        }
+    }
+}
+
+// ---- the whole form on demand, the guide on F1 ----
+
+TEST_F(LearnerTest, ShowAllControlsGivesTheDesignedAreaWithTheResultWindowDocked) {
+    ControlWindow& control = program->controlWindow();
+    ASSERT_LT(control.width(), px(8775));  // the designed start size hides the right-hand column
+    EXPECT_TRUE(control.actions().contains(control.showAllAction()));
+    EXPECT_EQ(control.contextMenuPolicy(), Qt::ActionsContextMenu);
+    EXPECT_EQ(control.showAllAction()->text(), "Show all controls");
+    EXPECT_EQ(control.showAllAction()->shortcut(), QKeySequence("Ctrl+Shift+A"));
+    control.showAllAction()->trigger();
+    EXPECT_EQ(control.size(), QSize(px(8775), px(5520)));
+    const auto docked = [&] {
+        const QRect c = control.frameGeometry();
+        return program->resultWindow().frameGeometry().topLeft() == QPoint(c.left() + c.width(), c.top());
+    };
+    EXPECT_TRUE(QTest::qWaitFor(docked, 2000));
+}
+
+TEST_F(LearnerTest, F1OpensTheGuideFromEveryWindow) {
+    for (QWidget* window : std::vector<QWidget*>{&program->controlWindow(), &program->resultWindow(),
+                                                 &program->testWindow(), &program->roundsWindow()}) {
+        if (program->guideWindow()) program->guideWindow()->hide();
+        window->show();
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        QTest::keyClick(window, Qt::Key_F1);
+        ASSERT_NE(program->guideWindow(), nullptr) << window->windowTitle().toStdString();
+        EXPECT_TRUE(program->guideWindow()->isVisible()) << window->windowTitle().toStdString();
+    }
+    const QString guide = static_cast<QTextBrowser*>(program->guideWindow())->toPlainText();
+    for (const char* topic : {"Avg/Cycle", "0.0000", "Ctrl+Shift+A", "Talvoren.Data.txt", "Cycle", "Test Form"})
+        EXPECT_TRUE(guide.contains(QLatin1String(topic))) << topic;
+}
+
+// ---- the result heading ----
+
+TEST_F(LearnerTest, ResultHeadingNamesTheColumnsAboveTheRecords) {
+    ResultWindow& result = program->resultWindow();
+    auto* first = static_cast<QLabel*>(result.widget("LMsg(0)"));
+    QWidget* heading = result.heading();
+    EXPECT_LE(heading->geometry().bottom(), first->y());
+    EXPECT_FALSE(heading->toolTip().isEmpty());
+    const auto names = heading->findChildren<QLabel*>();
+    ASSERT_EQ(names.size(), 11);
+    for (QLabel* name : names) EXPECT_EQ(name->font(), first->font());
+
+    QTest::mouseClick(program->controlWindow().widget("CommandMain"), Qt::LeftButton);
+    program->syncAll();
+    auto* newest = static_cast<QLabel*>(result.widget("LMsg(9)"));
+    const QString record = newest->text();
+    ASSERT_GT(record.size(), 100);
+    EXPECT_EQ(record.toStdString(), result.form().controls()[9].text());  // records unchanged
+    // The hex word's name starts where the record's word starts (column 22).
+    QLabel* word = nullptr;
+    for (QLabel* name : names)
+        if (name->text() == "word") word = name;
+    ASSERT_NE(word, nullptr);
+    EXPECT_EQ(heading->x() + word->x(), newest->x() + newest->fontMetrics().horizontalAdvance(record.left(21)));
+    // Narrow columns of blanks still keep their names apart.
+    for (qsizetype i = 1; i < names.size(); ++i)
+        EXPECT_LT(names[i - 1]->geometry().right(), names[i]->x()) << names[i]->text().toStdString();
+}
+
+}  // namespace
+}  // namespace talvoren::forms
