@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "verify/block_check.h"
+#include "block_header/block_check.h"
 
 class QLabel;
 class QLineEdit;

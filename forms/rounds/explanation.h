@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "forms/rounds/hash_recording.h"
+#include "engine/hash_recording.h"
 #include "hexword/constant_roots.h"
 
 namespace talvoren::forms {
