@@ -126,13 +126,12 @@ std::string PlainNumberText(double value) {
 }
 
 std::string MaskFormat(double value, std::string_view mask) {
-    // 1. Sign (zero is not negative).
+    // Zero is not negative.
     const bool neg = value < 0.0;
 
-    // 2. Magnitude text without the sign position.
     std::string t = magnitude_text(std::fabs(value));
 
-    // 3. Widths: the last point of the mask wins.
+    // The last point of the mask wins.
     const long long L = static_cast<long long>(mask.size());
     long long hmask = L - (neg ? 1 : 0);
     long long trmask = 0;
@@ -143,53 +142,49 @@ std::string MaskFormat(double value, std::string_view mask) {
         }
     }
 
-    // 4. Exponent text written out in full.
     expand_exponent(t);
 
-    // 5. Split at the point.
     const std::size_t point = t.find('.');
     const std::string head_digits = point == std::string::npos ? t : t.substr(0, point);
     const std::string fraction = point == std::string::npos ? std::string() : t.substr(point + 1);
     const long long lh = static_cast<long long>(head_digits.size());
     const long long lfr = static_cast<long long>(fraction.size());
 
-    // 6. A wide integer widens the head and takes positions from the tail.
+    // A wide integer widens the head and takes positions from the tail.
     if (lh + (neg ? 1 : 0) > hmask) {
         hmask = lh + (neg ? 1 : 0);
         trmask = L - hmask - 1;
     }
     if (trmask < 0) trmask = 0;
 
-    // 7. Head, right-aligned.
     std::string head = (neg ? "-" : "") + head_digits;
     if (static_cast<long long>(head.size()) < hmask)
         head.insert(0, static_cast<std::size_t>(hmask - static_cast<long long>(head.size())), ' ');
 
-    // 8. Tail: padded with zeros or cut, never rounded.
+    // The tail is padded with zeros or cut, never rounded.
     std::string tail = fraction;
     if (trmask > lfr)
         tail.append(static_cast<std::size_t>(trmask - lfr), '0');
     else if (trmask < lfr)
         tail.resize(static_cast<std::size_t>(trmask));
 
-    // 9. Result.
     if (tail.empty()) return head;
     return head + "." + tail;
 }
 
 void MaskAppend(double value, std::string_view mask, std::string& line) { line += MaskFormat(value, mask); }
 
-void ProcessTab(std::string& line, double column) {
+void PadToColumn(std::string& line, double column) {
     if (static_cast<double>(line.size()) > column) line.clear();
     const double target = std::min(column - 1.0, kMaxLine);
     if (static_cast<double>(line.size()) < target)
         line.append(static_cast<std::size_t>(std::ceil(target)) - line.size(), ' ');
 }
 
-void ProcessTabR(std::string& line, double column, std::string_view value) {
+void AppendEndingAtColumn(std::string& line, double column, std::string_view value) {
     const std::size_t blanks = std::min(value.find_first_not_of(' '), value.size());
     const double v = static_cast<double>(value.size() - blanks);
-    ProcessTab(line, column - v);
+    PadToColumn(line, column - v);
     line.append(value);
 }
 
