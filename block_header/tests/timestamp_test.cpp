@@ -40,12 +40,12 @@ TEST(TimeStamp, LeapYearDoesNotLeakIntoTheNextCall) {
     TimeStamp(1, 3, 2012, 0, 0, 0, leap, state);
     TimeStamp(1, 3, 2013, 0, 0, 0, common, state);
     EXPECT_EQ(common - leap, 365.0 * 86400);
-    EXPECT_EQ(state.MonthDays[2], 28);
+    EXPECT_EQ(state.month_days[2], 28);
 }
 
 TEST(TimeStamp, ReadsMonthDaysFromTheState) {
     RunState state;
-    state.MonthDays[1] = 30;  // a table edited to prove where the days come from
+    state.month_days[1] = 30;  // a table edited to prove where the days come from
     double result = 0;
     TimeStamp(1, 2, 1970, 0, 0, 0, result, state);
     EXPECT_EQ(result, 30.0 * 86400);

@@ -75,15 +75,15 @@ protected:
     std::vector<std::string> WindowsRecords(const BatchOptions& o, std::uint64_t count,
                                             const std::string& data_file = kDataFileName) {
         RunState state;
-        state.AutoFlag = 1;
-        state.IoFlag = o.data_file.empty() ? 0 : 1;
-        if (o.first_nonce) state.Nonce = static_cast<double>(*o.first_nonce);
+        state.auto_on = true;
+        state.io_on = !o.data_file.empty();
+        if (o.first_nonce) state.nonce = static_cast<double>(*o.first_nonce);
         FakeControl control;
         control.fields = {{Field::Message, o.message}, {Field::Limit, std::to_string(o.limit)}, {Field::LowLimit, "0"}};
         Records records;
         SteppingHost host;
         host.on_yield = [&](int y) {
-            if (static_cast<std::uint64_t>(y) == count) state.StopFlag = 1;
+            if (static_cast<std::uint64_t>(y) == count) state.stop_requested = true;
         };
         DataFile file(data_file);
         Main(state, control, records, host, file);
