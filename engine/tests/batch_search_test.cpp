@@ -8,14 +8,17 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/batch_search.h"
 #include "engine/search.h"
+#include "testing/fake_control.h"
 #include "testing/scripted_host.h"
 #include "testing/sha256_reference.h"
+#include "testing/temp_dir.h"
 
 namespace talvoren {
 namespace {
@@ -40,14 +43,7 @@ struct SteppingHost : testing::ScriptedHost {
     }
 };
 
-struct FakeControl : ControlPort {
-    std::map<Field, std::string> fields;
-    std::string text(Field f) const override {
-        const auto it = fields.find(f);
-        return it == fields.end() ? std::string() : it->second;
-    }
-    void setText(Field f, std::string_view value) override { fields[f] = std::string(value); }
-};
+using testing::FakeControl;
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -58,17 +54,11 @@ std::string ReadFile(const fs::path& path) {
 class BatchSearch : public ::testing::Test {
 protected:
     void SetUp() override {
-        old_dir_ = fs::current_path();
-        std::string pattern = (fs::temp_directory_path() / "talvoren-batch-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        fs::current_path(dir_);
+        temp_.emplace("talvoren-batch");
+        temp_->enter();
+        dir_ = temp_->path();
     }
-    void TearDown() override {
-        fs::current_path(old_dir_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void TearDown() override { temp_.reset(); }
 
     // The windows' automatic run over the same hashes: Main with Auto on,
     // stopped at the yield after hash `count`.
@@ -100,7 +90,8 @@ protected:
 
     std::atomic<bool> stop_{false};
     std::vector<std::string> reports_;
-    fs::path dir_, old_dir_;
+    std::optional<testing::TempDir> temp_;
+    fs::path dir_;
 };
 
 TEST_F(BatchSearch, FirstHashIsTheMessageAloneThenNoncesFromZero) {

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -27,6 +28,7 @@
 #include "display/display.h"
 #include "engine/record.h"
 #include "testing/scripted_host.h"
+#include "testing/temp_dir.h"
 
 namespace talvoren {
 namespace {
@@ -93,16 +95,12 @@ struct KeptRecords : ResultPort {
 class DataFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "talvoren-record-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        temp_.emplace("talvoren-record");
+        dir_ = temp_->path();
         state_.io_on = true;
         state_.block_number = 0;
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void TearDown() override { temp_.reset(); }
     fs::path Path() const { return dir_ / "Talvoren.Data.txt"; }
 
     // Moves the search on to its next block (hashes above 1: no header by
@@ -128,6 +126,7 @@ protected:
     }
     std::string Header() const { return DataFileHeader(state_, "abc") + "\r\n"; }
 
+    std::optional<testing::TempDir> temp_;
     fs::path dir_;
     RunState state_;
     BlockFigures figures_;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,8 +21,10 @@
 #include "engine/message.h"
 #include "engine/record.h"
 #include "engine/search.h"
+#include "testing/fake_control.h"
 #include "testing/scripted_host.h"
 #include "testing/sha256_reference.h"
+#include "testing/temp_dir.h"
 
 namespace talvoren {
 namespace {
@@ -29,14 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono;
 
-struct FakeControl : ControlPort {
-    std::map<Field, std::string> fields;
-    std::string text(Field f) const override {
-        const auto it = fields.find(f);
-        return it == fields.end() ? std::string() : it->second;
-    }
-    void setText(Field f, std::string_view value) override { fields[f] = std::string(value); }
-};
+using testing::FakeControl;
 
 struct FakeResults : ResultPort {
     std::vector<std::string> records;
@@ -73,23 +69,16 @@ const std::string kRecord3 =
 class Search : public ::testing::Test {
 protected:
     void SetUp() override {
-        old_dir_ = fs::current_path();
-        std::string pattern = (fs::temp_directory_path() / "talvoren-search-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        fs::current_path(dir_);
+        temp_.emplace("talvoren-search");
+        temp_->enter();
+        dir_ = temp_->path();
         control.fields = {{Field::Message, "abc"},
                           {Field::Limit, "0"},
                           {Field::LowLimit, "0"},
                           {Field::Nonce, "keep"},
                           {Field::BlockNonce, "old"}};
     }
-    void TearDown() override {
-        fs::current_path(old_dir_);
-        std::error_code ec;
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(dir_, ec);
-    }
+    void TearDown() override { temp_.reset(); }
     // Stop as the button does: the flag, and the hash counter back to 0.
     void PressStopAtYield(
         int n, std::function<void(int)> before = [](int) {}) {
@@ -110,7 +99,8 @@ protected:
     FakeResults results;
     ScriptedHost host;
     talvoren::DataFile data_file{kDataFileName};  // relative: in the test's directory
-    fs::path dir_, old_dir_;
+    std::optional<testing::TempDir> temp_;
+    fs::path dir_;
 };
 
 TEST_F(Search, FirstCalcWithAutoOffHashesOnceAndIsTheFirstBlock) {
