@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <string>
 #include <system_error>
 
 namespace talvoren {
@@ -192,30 +194,30 @@ void AppendEndingAtColumn(std::string& line, double column, std::string_view val
 // read as far as it can continue a number. std::from_chars reads the digits
 // the same way in every locale; overflow saturates at the largest double and
 // underflow gives 0.
-double LeadingNumber(std::string_view text) {
-    std::string mantissa;  // digits and at most one point
-    bool negative = false;
+namespace {
+
+// Blanks, tabs and line feeds count for nothing anywhere in a number.
+void SkipBlanks(std::string_view text, std::size_t& i) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Sign, digits and at most one point from i on; mantissa gets the digits and
+// the point. False when there is no digit.
+bool ScanMantissa(std::string_view text, std::size_t& i, bool& negative, std::string& mantissa) {
     bool any_digit = false;
-    long long exponent = 0;
-    constexpr long long kExpCap = 1000000000LL;
-
-    std::size_t i = 0;
-    auto skip = [&](std::size_t& k) {
-        while (k < text.size() && (text[k] == ' ' || text[k] == '\t' || text[k] == '\n')) ++k;
-    };
-    auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
-
-    skip(i);
+    SkipBlanks(text, i);
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         negative = text[i] == '-';
         ++i;
     }
     bool seen_point = false;
     for (;;) {
-        skip(i);
+        SkipBlanks(text, i);
         if (i >= text.size()) break;
         const char c = text[i];
-        if (is_digit(c)) {
+        if (IsDigit(c)) {
             mantissa.push_back(c);
             any_digit = true;
         } else if (c == '.' && !seen_point) {
@@ -226,66 +228,77 @@ double LeadingNumber(std::string_view text) {
         }
         ++i;
     }
-    if (!any_digit) return 0.0;
+    return any_digit;
+}
 
-    // Exponent: E or e, optional sign, at least one digit; otherwise the
-    // number ends before the E.
-    skip(i);
-    if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
-        std::size_t j = i + 1;
-        skip(j);
-        bool exp_negative = false;
-        if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
-            exp_negative = text[j] == '-';
-            ++j;
-        }
-        bool exp_digit = false;
-        long long e = 0;
-        for (;;) {
-            skip(j);
-            if (j >= text.size() || !is_digit(text[j])) break;
-            exp_digit = true;
-            if (e < kExpCap) e = e * 10 + (text[j] - '0');
-            ++j;
-        }
-        if (exp_digit) exponent = exp_negative ? -e : e;
+// E or e, optional sign, at least one digit; otherwise the number ends
+// before the E and the exponent is 0. Held below a billion.
+long long ScanExponent(std::string_view text, std::size_t i) {
+    constexpr long long kExpCap = 1000000000LL;
+    SkipBlanks(text, i);
+    if (i >= text.size() || (text[i] != 'E' && text[i] != 'e')) return 0;
+    std::size_t j = i + 1;
+    SkipBlanks(text, j);
+    bool exp_negative = false;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
+        exp_negative = text[j] == '-';
+        ++j;
     }
-
-    // Decimal exponent of the first significant digit decides the direction
-    // when the value is out of range.
-    long long lead = 0;
-    bool nonzero = false;
-    {
-        const std::size_t point = mantissa.find('.');
-        const long long int_digits = static_cast<long long>(point == std::string::npos ? mantissa.size() : point);
-        long long pos = 0;  // index among the digits
-        for (char c : mantissa) {
-            if (c == '.') continue;
-            if (c != '0') {
-                nonzero = true;
-                lead = int_digits - pos - 1 + exponent;
-                break;
-            }
-            ++pos;
-        }
+    bool exp_digit = false;
+    long long e = 0;
+    for (;;) {
+        SkipBlanks(text, j);
+        if (j >= text.size() || !IsDigit(text[j])) break;
+        exp_digit = true;
+        if (e < kExpCap) e = e * 10 + (text[j] - '0');
+        ++j;
     }
-    if (!nonzero) return 0.0;
+    if (!exp_digit) return 0;
+    return exp_negative ? -e : e;
+}
 
+// Decimal exponent of the first significant digit, which decides the
+// direction when the value is out of range; none when every digit is 0.
+std::optional<long long> LeadingDigitExponent(const std::string& mantissa, long long exponent) {
+    const std::size_t point = mantissa.find('.');
+    const long long int_digits = static_cast<long long>(point == std::string::npos ? mantissa.size() : point);
+    long long pos = 0;  // index among the digits
+    for (char c : mantissa) {
+        if (c == '.') continue;
+        if (c != '0') return int_digits - pos - 1 + exponent;
+        ++pos;
+    }
+    return std::nullopt;
+}
+
+// The value of mantissa * 10^exponent, saturated at the largest double and
+// flushed to 0 below the smallest.
+double Magnitude(const std::string& mantissa, long long exponent, long long lead) {
     const double max = std::numeric_limits<double>::max();
+    if (lead > 400) return max;
+    if (lead < -400) return 0.0;
     double magnitude = 0.0;
-    if (lead > 400) {
-        magnitude = max;
-    } else if (lead < -400) {
+    const std::string s = mantissa + "e" + std::to_string(exponent);
+    const auto res = std::from_chars(s.data(), s.data() + s.size(), magnitude, std::chars_format::general);
+    if (res.ec == std::errc::result_out_of_range)
+        magnitude = lead > 0 ? max : 0.0;
+    else if (res.ec != std::errc())
         magnitude = 0.0;
-    } else {
-        std::string s = mantissa + "e" + std::to_string(exponent);
-        const auto res = std::from_chars(s.data(), s.data() + s.size(), magnitude, std::chars_format::general);
-        if (res.ec == std::errc::result_out_of_range)
-            magnitude = lead > 0 ? max : 0.0;
-        else if (res.ec != std::errc())
-            magnitude = 0.0;
-        if (std::isinf(magnitude)) magnitude = max;
-    }
+    if (std::isinf(magnitude)) magnitude = max;
+    return magnitude;
+}
+
+}  // namespace
+
+double LeadingNumber(std::string_view text) {
+    std::string mantissa;
+    bool negative = false;
+    std::size_t i = 0;
+    if (!ScanMantissa(text, i, negative, mantissa)) return 0.0;
+    const long long exponent = ScanExponent(text, i);
+    const std::optional<long long> lead = LeadingDigitExponent(mantissa, exponent);
+    if (!lead) return 0.0;
+    const double magnitude = Magnitude(mantissa, exponent, *lead);
     if (magnitude == 0.0) return 0.0;
     return negative ? -magnitude : magnitude;
 }

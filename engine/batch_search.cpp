@@ -81,22 +81,22 @@ private:
     void JudgeOne(const Digest& digest, std::int64_t nonce) {
         RunState& s = state_;
         s.nonce = static_cast<double>(nonce);
-        const HashOutcome outcome = JudgeHash(s, digest, host_);
+        // The nonce's text is written only for a block: most hashes are none.
+        const HashOutcome outcome =
+            JudgeAndRecord(s, digest, options_.message, data_file_, records_, host_, [&s](const HashOutcome& o) {
+                if (!o.block) return;
+                if (s.nonce < 0)
+                    s.nonce_text.clear();
+                else
+                    s.nonce_text = NonceText(s.nonce);
+            });
         ++result_.hashes;
         const auto word = static_cast<std::uint32_t>(s.first_word);
         if (!result_.lowest || word < *result_.lowest) result_.lowest = word;
         if (outcome.block) {
-            if (nonce < 0)
-                s.nonce_text.clear();
-            else
-                s.nonce_text = NonceText(s.nonce);
-            RecordBlock(s, outcome.figures, options_.message, data_file_, records_, host_);
             if (data_file_.failing()) result_.data_file_failed = true;
             ++result_.blocks;
         }
-        if (nonce == kLastNonce)
-            host_.report("The nonce" + NonceText(s.nonce) +
-                         " is the largest nonce the search counts exactly. The run stops here.");
     }
 
     double Seconds() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }

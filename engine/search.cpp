@@ -173,6 +173,19 @@ HashOutcome JudgeHash(RunState& s, const Digest& digest, Host& host) {
     return o;
 }
 
+HashOutcome JudgeAndRecord(RunState& s, const Digest& digest, std::string_view message, DataFile& data_file,
+                           ResultPort& results, Host& host, const std::function<void(const HashOutcome&)>& show) {
+    HashOutcome outcome = JudgeHash(s, digest, host);
+    // A count that starts anew (Stop, a reset) starts a new stretch of the
+    // file, even when this hash is no block.
+    if (s.hashes == 1) data_file.StartStretch();
+    ++s.hashes_since_start;
+    if (show) show(outcome);
+    if (outcome.block) RecordBlock(s, outcome.figures, message, data_file, results, host);
+    outcome.last_nonce = StopAtLastExactNonce(s, host);
+    return outcome;
+}
+
 void Main(RunState& s, ControlPort& control, ResultPort& results, Host& host, DataFile& data_file, bool batched) {
     ReadLimits(s, control, host);
 
@@ -190,15 +203,10 @@ void Main(RunState& s, ControlPort& control, ResultPort& results, Host& host, Da
         // One hash alone (Auto off) gains nothing from a batch.
         const Digest* ahead = batched && s.auto_on ? batch.find(field_text, s.nonce) : nullptr;
         const Digest digest = ahead ? *ahead : HashPadded(padded);
-        const HashOutcome outcome = JudgeHash(s, digest, host);
-        // A count that starts anew (Stop, a reset) starts a new stretch of the
-        // file, even when this hash is no block.
-        if (s.hashes == 1) data_file.StartStretch();
-        ++s.hashes_since_start;
-        ShowJudgement(control, s, digest, outcome);
-        if (outcome.block) RecordBlock(s, outcome.figures, field_text, data_file, results, host);
-
-        const bool last = StopAtLastExactNonce(s, host);
+        const HashOutcome outcome =
+            JudgeAndRecord(s, digest, field_text, data_file, results, host,
+                           [&](const HashOutcome& judged) { ShowJudgement(control, s, digest, judged); });
+        const bool last = outcome.last_nonce;
         if (!last) s.nonce += 1;
         control.setText(Field::Hash, DigestText(digest));
         if (last) return;
