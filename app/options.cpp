@@ -60,8 +60,7 @@ bool AsksForHelpOrVersion(const QStringList& arguments) {
 
 CommandLine ReadCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("SHA-256 over hex-word text and a nonce search, in three windows."));
+    parser.setApplicationDescription(QStringLiteral("SHA-256 over hex-word text and a nonce search, in four windows."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption data_dir(

@@ -67,7 +67,7 @@ Program::Program(RunState& state)
 }
 
 void Program::runStarted() {
-    meter_.start(model_.state().RunHashes, seconds());
+    meter_.start(model_.state().hashes_since_start, seconds());
     result_.setStatus(QString::fromStdString(meter_.text()));
     refresh_.start();
     rate_timer_.start();
@@ -76,12 +76,12 @@ void Program::runStarted() {
 void Program::runEnded() {
     refresh_.stop();
     rate_timer_.stop();
-    meter_.stop(model_.state().RunHashes, seconds());
+    meter_.stop(model_.state().hashes_since_start, seconds());
     result_.setStatus(QString::fromStdString(meter_.text()));
 }
 
 void Program::showRate() {
-    meter_.sample(model_.state().RunHashes, seconds());
+    meter_.sample(model_.state().hashes_since_start, seconds());
     result_.setStatus(QString::fromStdString(meter_.text()));
 }
 
@@ -91,7 +91,7 @@ Program::~Program() {
 }
 
 void Program::start() {
-    model_.Form_Load();
+    model_.load();
     started_ = true;
     syncAll();
     control_.show();

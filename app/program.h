@@ -1,5 +1,5 @@
 #pragma once
-// The whole program on Qt: the three form models, their windows, and the
+// The whole program on Qt: the four form models, their windows, and the
 // glue that keeps the widgets up to date without slowing the search.
 
 #include <QElapsedTimer>
@@ -24,7 +24,7 @@ public:
     explicit Program(RunState& state = State());
     ~Program() override;
 
-    // Form_Load, then the windows are shown and placed.
+    // load, then the windows are shown and placed.
     void start();
 
     ControlForm& model() { return model_; }

@@ -63,7 +63,7 @@ public:
     std::chrono::sys_days today() override { return std::chrono::sys_days{}; }
     void yield() override {
         ++hashes;
-        if (seconds(Clock::now() - start) >= run_seconds_) state_.StopFlag = 1;
+        if (seconds(Clock::now() - start) >= run_seconds_) state_.stop_requested = true;
     }
     void report(std::string_view) override {}
 
@@ -78,8 +78,8 @@ private:
 // Hashes per second of the bare search.
 double headless_rate(const std::string& message, double run_seconds, double first_nonce = -1) {
     RunState state;
-    state.AutoFlag = 1;
-    state.Nonce = first_nonce;
+    state.auto_on = true;
+    state.nonce = first_nonce;
     NullControl control(message);
     NullResults results;
     TimedHost host(state, run_seconds);
@@ -105,11 +105,11 @@ GuiRun gui_run(forms::Program& program, double run_seconds) {
     Clock::time_point start, posted;
     QTimer::singleShot(0, [&] {
         QTimer::singleShot(static_cast<int>(run_seconds * 1000), [&] {
-            result.rate = (state.Nonce - nonce_at_start) / seconds(Clock::now() - start);
+            result.rate = (state.nonce - nonce_at_start) / seconds(Clock::now() - start);
             posted = Clock::now();
             QMetaObject::invokeMethod(end, "click", Qt::QueuedConnection);
         });
-        nonce_at_start = state.Nonce;
+        nonce_at_start = state.nonce;
         start = Clock::now();
         calc->click();  // returns once the run has stopped
         result.stop_ms = seconds(Clock::now() - posted) * 1000;

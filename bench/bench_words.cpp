@@ -82,7 +82,7 @@ void BM_HexWord_NOTS(benchmark::State& state) {
     const auto& w = word_pool();
     HexWord out;
     run(state, [&](std::size_t i) {
-        out = NOTS(w[i]);
+        out = NotWord(w[i]);
         benchmark::DoNotOptimize(out);
     });
 }
@@ -153,16 +153,16 @@ void BM_Text_DecToHex(benchmark::State& state) {
     });
 }
 
-void HexWordXORS(const HexWord& a, const HexWord& b, HexWord& o) { o = XORS(a, b); }
-void HexWordANDS(const HexWord& a, const HexWord& b, HexWord& o) { o = ANDS(a, b); }
-void HexWordADDS(const HexWord& a, const HexWord& b, HexWord& o) { o = ADDS(a, b); }
+void HexWordXORS(const HexWord& a, const HexWord& b, HexWord& o) { o = XorWords(a, b); }
+void HexWordANDS(const HexWord& a, const HexWord& b, HexWord& o) { o = AndWords(a, b); }
+void HexWordADDS(const HexWord& a, const HexWord& b, HexWord& o) { o = AddWords(a, b); }
 void HexWordRotate(const HexWord& a, unsigned n, HexWord& o) { o = RightRotate(a, n); }
 void HexWordShift(const HexWord& a, unsigned n, HexWord& o) { o = RightShift(a, n); }
 
-void TextXORS(std::string_view a, std::string_view b, std::string& o) { XORS(a, b, o); }
-void TextANDS(std::string_view a, std::string_view b, std::string& o) { ANDS(a, b, o); }
-void TextADDS(std::string_view a, std::string_view b, std::string& o) { ADDS(a, b, o); }
-void TextNOTS(std::string_view a, std::string& o) { NOTS(a, o); }
+void TextXORS(std::string_view a, std::string_view b, std::string& o) { XorWords(a, b, o); }
+void TextANDS(std::string_view a, std::string_view b, std::string& o) { AndWords(a, b, o); }
+void TextADDS(std::string_view a, std::string_view b, std::string& o) { AddWords(a, b, o); }
+void TextNOTS(std::string_view a, std::string& o) { NotWord(a, o); }
 void TextRotate(std::string_view a, double n, std::string& o) { RightRotate(a, n, o); }
 void TextShift(std::string_view a, double n, std::string& o) { RightShift(a, n, o); }
 double TextHexToDec(std::string_view t) { return HexToDec(t); }
@@ -186,12 +186,12 @@ BENCHMARK(BM_Text_binary<TextADDS>)->Name("String/ADDS");
 BENCHMARK(BM_Text_HexToDec<TextHexToDec>)->Name("String/HexToDec");
 BENCHMARK(BM_Text_DecToHex<TextDecToHex>)->Name("String/DecToHex");
 
-BENCHMARK(BM_Text_binary<general::XORS>)->Name("General/XORS");
-BENCHMARK(BM_Text_binary<general::ANDS>)->Name("General/ANDS");
-BENCHMARK(BM_Text_unary<general::NOTS>)->Name("General/NOTS");
+BENCHMARK(BM_Text_binary<general::XorWords>)->Name("General/XORS");
+BENCHMARK(BM_Text_binary<general::AndWords>)->Name("General/ANDS");
+BENCHMARK(BM_Text_unary<general::NotWord>)->Name("General/NOTS");
 BENCHMARK(BM_Text_count<general::RightRotate>)->Name("General/RightRotate");
 BENCHMARK(BM_Text_count<general::RightShift>)->Name("General/RightShift");
-BENCHMARK(BM_Text_binary<general::ADDS>)->Name("General/ADDS");
+BENCHMARK(BM_Text_binary<general::AddWords>)->Name("General/ADDS");
 BENCHMARK(BM_Text_HexToDec<general::HexToDec>)->Name("General/HexToDec");
 BENCHMARK(BM_Text_DecToHex<general::DecToHex>)->Name("General/DecToHex");
 

@@ -216,7 +216,7 @@ BlockCheckResult CheckReferenceBlock(std::string_view nonce) {
 BlockCheckResult CheckReferenceBlock() {
     RunState state;
     const std::string header = ReferenceHeader(277316, state);
-    return CheckBlock(header, state.NonceText);
+    return CheckBlock(header, state.nonce_text);
 }
 
 }  // namespace talvoren

@@ -13,7 +13,7 @@ void TimeStamp(double day, double month, double year, double hour, double minute
     const bool leap = std::fmod(year, 4) == 0;
     // Months 1 to month - 1; the table has twelve of them, whatever month says.
     for (std::size_t m = 1; m < 13 && static_cast<double>(m) < month; ++m)
-        d += (m == 2 && leap) ? 29 : state.MonthDays[m];
+        d += (m == 2 && leap) ? 29 : state.month_days[m];
     d += day - 1;
     result = d * 86400 + s;
 }

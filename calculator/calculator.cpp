@@ -37,8 +37,8 @@ void Sigma(const std::string& x, const SigmaCounts& n, std::string& t, std::stri
             message = "No result: its rotations have " + std::to_string(r1.size()) + " and " +
                       std::to_string(other->size()) + " digits, which XOR cannot join";
     }
-    XORS(r1, r2, t);
-    XORS(r3, t, r);
+    XorWords(r1, r2, t);
+    XorWords(r3, t, r);
 }
 
 }  // namespace
@@ -46,8 +46,8 @@ void Sigma(const std::string& x, const SigmaCounts& n, std::string& t, std::stri
 void CalcOperation(TestFields& fields) {
     const int op = fields.op;
     if (op < 0 || op > 8) return;
-    const double n = LeadingNumber(fields.Tn);
-    const auto& in = fields.Tin;
+    const double n = LeadingNumber(fields.count);
+    const auto& in = fields.inputs;
     std::string r, t;
     std::string& message = fields.message;
     message.clear();
@@ -60,19 +60,19 @@ void CalcOperation(TestFields& fields) {
         const char* name = op == 2 ? "XOR" : "AND";
         message = UnequalLengths(name, in[0], in[1]);
         if (op == 2)
-            XORS(in[0], in[1], t);
+            XorWords(in[0], in[1], t);
         else
-            ANDS(in[0], in[1], t);
+            AndWords(in[0], in[1], t);
         if (message.empty()) message = UnequalLengths(name, in[2], t);
         if (op == 2)
-            XORS(in[2], t, r);
+            XorWords(in[2], t, r);
         else
-            ANDS(in[2], t, r);
+            AndWords(in[2], t, r);
         break;
     }
     case 4:
-        ADDS(in[0], in[1], t);
-        ADDS(in[2], t, r);
+        AddWords(in[0], in[1], t);
+        AddWords(in[2], t, r);
         break;
     case 5: Sigma(in[0], kBigSigma0, t, r, message); break;
     case 6: Sigma(in[0], kBigSigma1, t, r, message); break;
@@ -80,23 +80,23 @@ void CalcOperation(TestFields& fields) {
     case 8: Sigma(in[0], kSmallSigma1, t, r, message); break;
     }
 
-    fields.Tout = r;
+    fields.result = r;
     if (op == 4) {
-        for (std::size_t i = 0; i < 3; ++i) fields.Tinbin[i] = PlainDecimal(in[i]);
-        fields.ToutBin = PlainDecimal(r);
+        for (std::size_t i = 0; i < 3; ++i) fields.input_bits[i] = PlainDecimal(in[i]);
+        fields.result_bits = PlainDecimal(r);
         return;
     }
     // A failed conversion leaves t as it was, and the field shows that.
     HexToBin(in[0], t);
-    fields.Tinbin[0] = t;
+    fields.input_bits[0] = t;
     if (op == 2 || op == 3) {
         HexToBin(in[1], t);
-        fields.Tinbin[1] = t;
+        fields.input_bits[1] = t;
         HexToBin(in[2], t);
-        fields.Tinbin[2] = t;
+        fields.input_bits[2] = t;
     }
     HexToBin(r, t);
-    fields.ToutBin = t;
+    fields.result_bits = t;
 }
 
 }  // namespace talvoren

@@ -8,14 +8,14 @@
 namespace talvoren {
 
 struct TestFields {
-    std::array<std::string, 3> Tin{"00000000", "00000000", "00000000"};
-    std::array<std::string, 3> Tinbin{"00000000000000000000000000000000", "00000000000000000000000000000000",
-                                      "00000000000000000000000000000000"};
-    std::string Tout = "00000000";
-    std::string ToutBin = "00000000000000000000000000000000";
-    std::string Tn = "0";
-    int op = -1;  // selected entry of the list, -1 for none
-    // Why Tout holds no word (the digit rules give none for these words);
+    std::array<std::string, 3> inputs{"00000000", "00000000", "00000000"};
+    std::array<std::string, 3> input_bits{"00000000000000000000000000000000", "00000000000000000000000000000000",
+                                          "00000000000000000000000000000000"};
+    std::string result = "00000000";
+    std::string result_bits = "00000000000000000000000000000000";
+    std::string count = "0";  // n of RightRotate and RightShift
+    int op = -1;              // selected entry of the list, -1 for none
+    // Why result holds no word (the digit rules give none for these words);
     // empty when it holds one.
     std::string message;
 };

@@ -35,8 +35,8 @@ int Calc(const CalcArgs& args) {
     }
     TestFields fields;
     fields.op = op.entry;
-    fields.Tn = args.n;
-    for (std::size_t i = 0; i < args.words.size(); ++i) fields.Tin[i] = args.words[i];
+    fields.count = args.n;
+    for (std::size_t i = 0; i < args.words.size(); ++i) fields.inputs[i] = args.words[i];
     CalcOperation(fields);
     if (!fields.message.empty()) {
         std::cerr << "talvoren-cli: calc " << args.op_name << ": " << fields.message << '\n';
@@ -45,11 +45,11 @@ int Calc(const CalcArgs& args) {
 
     // ADD shows decimal values where the others show bits, as the window does.
     const char* form = op.entry == 4 ? "decimal" : "bits   ";
-    std::cout << "result        " << fields.Tout << '\n';
+    std::cout << "result        " << fields.result << '\n';
     const std::size_t shown = op.one_word ? 1 : 3;
     for (std::size_t i = 0; i < shown; ++i)
-        std::cout << "word " << i + 1 << ' ' << form << "  " << fields.Tinbin[i] << '\n';
-    std::cout << "result " << form << ' ' << fields.ToutBin << '\n';
+        std::cout << "word " << i + 1 << ' ' << form << "  " << fields.input_bits[i] << '\n';
+    std::cout << "result " << form << ' ' << fields.result_bits << '\n';
     return 0;
 }
 

@@ -1,5 +1,6 @@
-// talvoren-cli: the hex-word engine and the test window's calculator from a
-// shell, for checking the engine against other tools.
+// talvoren-cli: the windows' engine from a shell: digest, trace, calc, search
+// and block, one file per subcommand; for scripts, and for checking the
+// engine against other tools.
 
 #include "cli/commands.h"
 #include "cli/run.h"

@@ -8,15 +8,12 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "engine/batch_search.h"
 #include "engine/hash_recording.h"
 #include "engine/search.h"
+#include "engine/search_input.h"
 
 namespace talvoren::cli {
 namespace {
-
-using forms::HashRecording;
-using forms::HashSource;
 
 struct TraceArgs {
     std::string message = kStartMessage;
@@ -28,7 +25,7 @@ struct TraceArgs {
 std::optional<std::string> NonceOption(const std::string& text, const char* option) {
     // Digits only, as every subcommand reads a nonce: no blanks around them.
     const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-    std::optional<std::string> nonce = digits ? forms::NonceTextOf(text) : std::nullopt;
+    std::optional<std::string> nonce = digits ? NonceTextOf(text) : std::nullopt;
     if (!nonce || nonce->empty()) {
         std::cerr << "talvoren-cli: trace: " << option << " '" << text << "' is not a whole number from 0 to "
                   << NonceText(kLastExactNonce).substr(1) << '\n';
@@ -37,12 +34,12 @@ std::optional<std::string> NonceOption(const std::string& text, const char* opti
     return nonce;
 }
 
-void PrintRounds(std::size_t block, const std::array<forms::RoundDifference, 64>& rounds) {
+void PrintRounds(std::size_t block, const std::array<RoundDifference, 64>& rounds) {
     std::cout << "block " << block << '\n';
     static constexpr char kNames[] = "abcdefgh";
     char line[128];
     for (std::size_t r = 0; r < rounds.size(); ++r) {
-        const forms::RoundDifference& d = rounds[r];
+        const RoundDifference& d = rounds[r];
         int at = std::snprintf(line, sizeof line, "round %2zu ", r);
         for (std::size_t i = 0; i < 8; ++i)
             at +=
@@ -70,10 +67,10 @@ int Trace(const TraceArgs& args, bool nonce_given, bool compare_given, bool comp
         second.nonce_text = *nonce;
     }
 
-    const HashRecording x = forms::RecordHash(first);
-    const HashRecording y = forms::RecordHash(second);
+    const HashRecording x = RecordHash(first);
+    const HashRecording y = RecordHash(second);
     std::cout << "first  " << x.text << '\n' << "second " << y.text << '\n';
-    const auto differences = forms::CompareRounds(x, y);
+    const auto differences = CompareRounds(x, y);
     for (std::size_t b = 0; b < differences.size(); ++b) PrintRounds(b + 1, differences[b]);
     const std::size_t both = std::min(x.block_count, y.block_count);
     if (both > differences.size())
@@ -82,7 +79,7 @@ int Trace(const TraceArgs& args, bool nonce_given, bool compare_given, bool comp
         std::cout << "blocks: " << x.block_count << " in the first hash, " << y.block_count << " in the second\n";
     std::cout << "digest 1 " << DigestText(x.digest) << '\n'
               << "digest 2 " << DigestText(y.digest) << '\n'
-              << "digests differ in " << forms::DifferingBits(x.digest, y.digest) << " of 256 bits\n";
+              << "digests differ in " << DifferingBits(x.digest, y.digest) << " of 256 bits\n";
     return 0;
 }
 

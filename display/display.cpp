@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <string>
 #include <system_error>
 
 namespace talvoren {
@@ -126,13 +128,12 @@ std::string PlainNumberText(double value) {
 }
 
 std::string MaskFormat(double value, std::string_view mask) {
-    // 1. Sign (zero is not negative).
+    // Zero is not negative.
     const bool neg = value < 0.0;
 
-    // 2. Magnitude text without the sign position.
     std::string t = magnitude_text(std::fabs(value));
 
-    // 3. Widths: the last point of the mask wins.
+    // The last point of the mask wins.
     const long long L = static_cast<long long>(mask.size());
     long long hmask = L - (neg ? 1 : 0);
     long long trmask = 0;
@@ -143,53 +144,49 @@ std::string MaskFormat(double value, std::string_view mask) {
         }
     }
 
-    // 4. Exponent text written out in full.
     expand_exponent(t);
 
-    // 5. Split at the point.
     const std::size_t point = t.find('.');
     const std::string head_digits = point == std::string::npos ? t : t.substr(0, point);
     const std::string fraction = point == std::string::npos ? std::string() : t.substr(point + 1);
     const long long lh = static_cast<long long>(head_digits.size());
     const long long lfr = static_cast<long long>(fraction.size());
 
-    // 6. A wide integer widens the head and takes positions from the tail.
+    // A wide integer widens the head and takes positions from the tail.
     if (lh + (neg ? 1 : 0) > hmask) {
         hmask = lh + (neg ? 1 : 0);
         trmask = L - hmask - 1;
     }
     if (trmask < 0) trmask = 0;
 
-    // 7. Head, right-aligned.
     std::string head = (neg ? "-" : "") + head_digits;
     if (static_cast<long long>(head.size()) < hmask)
         head.insert(0, static_cast<std::size_t>(hmask - static_cast<long long>(head.size())), ' ');
 
-    // 8. Tail: padded with zeros or cut, never rounded.
+    // The tail is padded with zeros or cut, never rounded.
     std::string tail = fraction;
     if (trmask > lfr)
         tail.append(static_cast<std::size_t>(trmask - lfr), '0');
     else if (trmask < lfr)
         tail.resize(static_cast<std::size_t>(trmask));
 
-    // 9. Result.
     if (tail.empty()) return head;
     return head + "." + tail;
 }
 
 void MaskAppend(double value, std::string_view mask, std::string& line) { line += MaskFormat(value, mask); }
 
-void ProcessTab(std::string& line, double column) {
+void PadToColumn(std::string& line, double column) {
     if (static_cast<double>(line.size()) > column) line.clear();
     const double target = std::min(column - 1.0, kMaxLine);
     if (static_cast<double>(line.size()) < target)
         line.append(static_cast<std::size_t>(std::ceil(target)) - line.size(), ' ');
 }
 
-void ProcessTabR(std::string& line, double column, std::string_view value) {
+void AppendEndingAtColumn(std::string& line, double column, std::string_view value) {
     const std::size_t blanks = std::min(value.find_first_not_of(' '), value.size());
     const double v = static_cast<double>(value.size() - blanks);
-    ProcessTab(line, column - v);
+    PadToColumn(line, column - v);
     line.append(value);
 }
 
@@ -197,30 +194,30 @@ void ProcessTabR(std::string& line, double column, std::string_view value) {
 // read as far as it can continue a number. std::from_chars reads the digits
 // the same way in every locale; overflow saturates at the largest double and
 // underflow gives 0.
-double LeadingNumber(std::string_view text) {
-    std::string mantissa;  // digits and at most one point
-    bool negative = false;
+namespace {
+
+// Blanks, tabs and line feeds count for nothing anywhere in a number.
+void SkipBlanks(std::string_view text, std::size_t& i) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Sign, digits and at most one point from i on; mantissa gets the digits and
+// the point. False when there is no digit.
+bool ScanMantissa(std::string_view text, std::size_t& i, bool& negative, std::string& mantissa) {
     bool any_digit = false;
-    long long exponent = 0;
-    constexpr long long kExpCap = 1000000000LL;
-
-    std::size_t i = 0;
-    auto skip = [&](std::size_t& k) {
-        while (k < text.size() && (text[k] == ' ' || text[k] == '\t' || text[k] == '\n')) ++k;
-    };
-    auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
-
-    skip(i);
+    SkipBlanks(text, i);
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         negative = text[i] == '-';
         ++i;
     }
     bool seen_point = false;
     for (;;) {
-        skip(i);
+        SkipBlanks(text, i);
         if (i >= text.size()) break;
         const char c = text[i];
-        if (is_digit(c)) {
+        if (IsDigit(c)) {
             mantissa.push_back(c);
             any_digit = true;
         } else if (c == '.' && !seen_point) {
@@ -231,66 +228,77 @@ double LeadingNumber(std::string_view text) {
         }
         ++i;
     }
-    if (!any_digit) return 0.0;
+    return any_digit;
+}
 
-    // Exponent: E or e, optional sign, at least one digit; otherwise the
-    // number ends before the E.
-    skip(i);
-    if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
-        std::size_t j = i + 1;
-        skip(j);
-        bool exp_negative = false;
-        if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
-            exp_negative = text[j] == '-';
-            ++j;
-        }
-        bool exp_digit = false;
-        long long e = 0;
-        for (;;) {
-            skip(j);
-            if (j >= text.size() || !is_digit(text[j])) break;
-            exp_digit = true;
-            if (e < kExpCap) e = e * 10 + (text[j] - '0');
-            ++j;
-        }
-        if (exp_digit) exponent = exp_negative ? -e : e;
+// E or e, optional sign, at least one digit; otherwise the number ends
+// before the E and the exponent is 0. Held below a billion.
+long long ScanExponent(std::string_view text, std::size_t i) {
+    constexpr long long kExpCap = 1000000000LL;
+    SkipBlanks(text, i);
+    if (i >= text.size() || (text[i] != 'E' && text[i] != 'e')) return 0;
+    std::size_t j = i + 1;
+    SkipBlanks(text, j);
+    bool exp_negative = false;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
+        exp_negative = text[j] == '-';
+        ++j;
     }
-
-    // Decimal exponent of the first significant digit decides the direction
-    // when the value is out of range.
-    long long lead = 0;
-    bool nonzero = false;
-    {
-        const std::size_t point = mantissa.find('.');
-        const long long int_digits = static_cast<long long>(point == std::string::npos ? mantissa.size() : point);
-        long long pos = 0;  // index among the digits
-        for (char c : mantissa) {
-            if (c == '.') continue;
-            if (c != '0') {
-                nonzero = true;
-                lead = int_digits - pos - 1 + exponent;
-                break;
-            }
-            ++pos;
-        }
+    bool exp_digit = false;
+    long long e = 0;
+    for (;;) {
+        SkipBlanks(text, j);
+        if (j >= text.size() || !IsDigit(text[j])) break;
+        exp_digit = true;
+        if (e < kExpCap) e = e * 10 + (text[j] - '0');
+        ++j;
     }
-    if (!nonzero) return 0.0;
+    if (!exp_digit) return 0;
+    return exp_negative ? -e : e;
+}
 
+// Decimal exponent of the first significant digit, which decides the
+// direction when the value is out of range; none when every digit is 0.
+std::optional<long long> LeadingDigitExponent(const std::string& mantissa, long long exponent) {
+    const std::size_t point = mantissa.find('.');
+    const long long int_digits = static_cast<long long>(point == std::string::npos ? mantissa.size() : point);
+    long long pos = 0;  // index among the digits
+    for (char c : mantissa) {
+        if (c == '.') continue;
+        if (c != '0') return int_digits - pos - 1 + exponent;
+        ++pos;
+    }
+    return std::nullopt;
+}
+
+// The value of mantissa * 10^exponent, saturated at the largest double and
+// flushed to 0 below the smallest.
+double Magnitude(const std::string& mantissa, long long exponent, long long lead) {
     const double max = std::numeric_limits<double>::max();
+    if (lead > 400) return max;
+    if (lead < -400) return 0.0;
     double magnitude = 0.0;
-    if (lead > 400) {
-        magnitude = max;
-    } else if (lead < -400) {
+    const std::string s = mantissa + "e" + std::to_string(exponent);
+    const auto res = std::from_chars(s.data(), s.data() + s.size(), magnitude, std::chars_format::general);
+    if (res.ec == std::errc::result_out_of_range)
+        magnitude = lead > 0 ? max : 0.0;
+    else if (res.ec != std::errc())
         magnitude = 0.0;
-    } else {
-        std::string s = mantissa + "e" + std::to_string(exponent);
-        const auto res = std::from_chars(s.data(), s.data() + s.size(), magnitude, std::chars_format::general);
-        if (res.ec == std::errc::result_out_of_range)
-            magnitude = lead > 0 ? max : 0.0;
-        else if (res.ec != std::errc())
-            magnitude = 0.0;
-        if (std::isinf(magnitude)) magnitude = max;
-    }
+    if (std::isinf(magnitude)) magnitude = max;
+    return magnitude;
+}
+
+}  // namespace
+
+double LeadingNumber(std::string_view text) {
+    std::string mantissa;
+    bool negative = false;
+    std::size_t i = 0;
+    if (!ScanMantissa(text, i, negative, mantissa)) return 0.0;
+    const long long exponent = ScanExponent(text, i);
+    const std::optional<long long> lead = LeadingDigitExponent(mantissa, exponent);
+    if (!lead) return 0.0;
+    const double magnitude = Magnitude(mantissa, exponent, *lead);
     if (magnitude == 0.0) return 0.0;
     return negative ? -magnitude : magnitude;
 }

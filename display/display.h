@@ -24,10 +24,10 @@ void MaskAppend(double value, std::string_view mask, std::string& line);
 // Pads line with blanks so the next text starts at column (1-based); a line
 // longer than column is emptied first. Padding stops at 32767 characters,
 // the longest line a 16-bit length can hold.
-void ProcessTab(std::string& line, double column);
+void PadToColumn(std::string& line, double column);
 // Appends value so that its last character lands at column (for a value with
 // one leading blank).
-void ProcessTabR(std::string& line, double column, std::string_view value);
+void AppendEndingAtColumn(std::string& line, double column, std::string_view value);
 
 // The number written at the start of a text: blanks, tabs and line feeds are
 // skipped anywhere, then sign, digits, point, digits, exponent; 0 when there

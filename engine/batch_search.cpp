@@ -34,15 +34,6 @@ constexpr std::size_t kRingBytes = std::size_t{8} << 20;
 
 constexpr std::int64_t kLastNonce = static_cast<std::int64_t>(kLastExactNonce);
 
-bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-std::string Quoted(std::string_view text) {
-    std::string quoted = "'";
-    quoted += text;
-    quoted += '\'';
-    return quoted;
-}
-
 // Compressions one hash of the run costs: the message, the longest nonce's
 // 16 digits, the 0x80 byte and the 8-byte length, in 64-byte blocks.
 std::size_t BlocksPerHash(std::size_t message_size) { return (message_size + 16 + 9 + 63) / 64; }
@@ -63,10 +54,10 @@ public:
         if (options.seconds > 0)
             deadline_ =
                 start_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.seconds));
-        state_.AutoFlag = 1;
-        state_.IoFlag = options.data_file.empty() ? 0 : 1;
-        state_.Limit = options.limit;
-        state_.MaxWord = HexToDec("ffffffff");
+        state_.auto_on = true;
+        state_.io_on = !options.data_file.empty();
+        state_.limit = options.limit;
+        state_.max_word = kMaxWord;
         data_file_.set_records_also_in(options.records_also_in);
     }
 
@@ -98,23 +89,23 @@ public:
 private:
     void JudgeOne(const Digest& digest, std::int64_t nonce) {
         RunState& s = state_;
-        s.Nonce = static_cast<double>(nonce);
-        const HashOutcome outcome = JudgeHash(s, digest, host_);
+        s.nonce = static_cast<double>(nonce);
+        // The nonce's text is written only for a block: most hashes are none.
+        const HashOutcome outcome =
+            JudgeAndRecord(s, digest, options_.message, data_file_, records_, host_, [&s](const HashOutcome& o) {
+                if (!o.block) return;
+                if (s.nonce < 0)
+                    s.nonce_text.clear();
+                else
+                    s.nonce_text = NonceText(s.nonce);
+            });
         ++result_.hashes;
-        const auto word = static_cast<std::uint32_t>(s.HashNumber);
+        const auto word = static_cast<std::uint32_t>(s.first_word);
         if (!result_.lowest || word < *result_.lowest) result_.lowest = word;
         if (outcome.block) {
-            if (nonce < 0)
-                s.NonceText.clear();
-            else
-                s.NonceText = NonceText(s.Nonce);
-            RecordBlock(s, outcome.figures, options_.message, data_file_, records_, host_);
             if (data_file_.failing()) result_.data_file_failed = true;
             ++result_.blocks;
         }
-        if (nonce == kLastNonce)
-            host_.report("The nonce" + NonceText(s.Nonce) +
-                         " is the largest nonce the search counts exactly. The run stops here.");
     }
 
     double Seconds() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
@@ -125,7 +116,7 @@ private:
     const std::atomic<bool>& stop_;
     const Clock::time_point start_;
     std::optional<Clock::time_point> deadline_;
-    DataFile data_file_;  // written only with IoFlag = 1
+    DataFile data_file_;  // written only with io_on
     RunState state_;
     BatchResult result_;
 };
@@ -281,40 +272,6 @@ private:
 };
 
 }  // namespace
-
-LimitReading ReadLimit(std::string_view text) {
-    LimitReading r;
-    if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        const std::string_view digits = text.substr(2);
-        if (digits.empty() || digits.size() > 8 || !std::all_of(digits.begin(), digits.end(), IsHexDigit)) {
-            r.error = Quoted(text) + " is not a hex word (0x and 1 to 8 hex digits)";
-            return r;
-        }
-        std::uint32_t v = 0;
-        std::from_chars(digits.data(), digits.data() + digits.size(), v, 16);
-        r.value = v;
-        return r;
-    }
-    std::string_view number = text;
-    if (!number.empty() && number[0] == '+') number.remove_prefix(1);
-    double v = 0;
-    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), v);
-    // A decimal beyond a double (1e400) is beyond the word range like any
-    // other, and clamped by the same rule; one too small for it is 0.
-    if (ec == std::errc::result_out_of_range && end == number.data() + number.size())
-        v = std::strtod(std::string(number).c_str(), nullptr);
-    else if (number.empty() || ec != std::errc() || end != number.data() + number.size() || !std::isfinite(v)) {
-        r.error = Quoted(text) + " is neither a decimal number nor 0x and a hex word";
-        return r;
-    }
-    const double rounded = std::nearbyint(v);
-    const double used = std::clamp(rounded, 0.0, static_cast<double>(kLargestLimit));
-    if (used != rounded)
-        r.note = "The limit " + std::string(text) + " is outside the range 0 to " +
-                 PlainNumberText(static_cast<double>(kLargestLimit)) + "; this run uses " + PlainNumberText(used) + ".";
-    r.value = static_cast<std::int64_t>(used);
-    return r;
-}
 
 void HashNonceRun(std::string_view message, std::int64_t first_nonce, std::size_t count, Digest* out) {
     if (count == 0) return;

@@ -18,25 +18,9 @@
 
 #include "engine/message.h"
 #include "engine/ports.h"
+#include "engine/search_input.h"
 
 namespace talvoren {
-
-// The control form's message at start-up.
-inline constexpr const char* kStartMessage = "I am Orvantis";
-
-// The largest limit a hex word can express.
-inline constexpr std::int64_t kLargestLimit = 4294967295;
-
-// A limit read from text: a decimal number, or "0x" and 1 to 8 hex digits.
-// As the windows read their limit field, a decimal number is rounded half to
-// even and a value outside 0..kLargestLimit is clamped, with a note saying
-// so. Anything else is refused with a reason.
-struct LimitReading {
-    std::optional<std::int64_t> value;  // none: refused, see error
-    std::string note;                   // set when the value was clamped
-    std::string error;
-};
-LimitReading ReadLimit(std::string_view text);
 
 // Digests of message followed by the decimal digits of the nonces
 // first_nonce, first_nonce + 1, ... into out[0..count); nonce -1 stands for

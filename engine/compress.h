@@ -1,7 +1,8 @@
 #pragma once
 // The SHA-256 compression written once over a word policy, so that the same
-// rounds run on HexWord (the engine) or on plain std::string through the
-// general text primitives (for comparison in the benchmark).
+// rounds run on HexWord (the single-lane engine), on the lanes' words of
+// several nonces at once (engine/lanes_rounds.h), and on plain std::string
+// through the general text primitives (for comparison in the benchmark).
 //
 // Every intermediate is a word of the policy: the text form exists between
 // every pair of operations, in the order of the rounds below.
@@ -33,10 +34,10 @@ struct HexWordOps {
     static Word shr(const Word& x) {
         return RightShift(x, N);
     }
-    static Word xor_(const Word& x, const Word& y) { return XORS(x, y); }
-    static Word and_(const Word& x, const Word& y) { return ANDS(x, y); }
-    static Word not_(const Word& x) { return NOTS(x); }
-    static Word add(const Word& x, const Word& y) { return ADDS(x, y); }
+    static Word xor_(const Word& x, const Word& y) { return XorWords(x, y); }
+    static Word and_(const Word& x, const Word& y) { return AndWords(x, y); }
+    static Word not_(const Word& x) { return NotWord(x); }
+    static Word add(const Word& x, const Word& y) { return AddWords(x, y); }
 };
 
 // Words as std::string, through the exact general primitives.
@@ -52,16 +53,16 @@ struct GeneralOps {
         return by_text([&](Word& o) { general::RightShift(x, N, o); });
     }
     static Word xor_(const Word& x, const Word& y) {
-        return by_text([&](Word& o) { general::XORS(x, y, o); });
+        return by_text([&](Word& o) { general::XorWords(x, y, o); });
     }
     static Word and_(const Word& x, const Word& y) {
-        return by_text([&](Word& o) { general::ANDS(x, y, o); });
+        return by_text([&](Word& o) { general::AndWords(x, y, o); });
     }
     static Word not_(const Word& x) {
-        return by_text([&](Word& o) { general::NOTS(x, o); });
+        return by_text([&](Word& o) { general::NotWord(x, o); });
     }
     static Word add(const Word& x, const Word& y) {
-        return by_text([&](Word& o) { general::ADDS(x, y, o); });
+        return by_text([&](Word& o) { general::AddWords(x, y, o); });
     }
 
 private:

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 
-namespace talvoren::forms {
+namespace talvoren {
 namespace {
 
 // Keeps what the engine reports, block by block, up to the cap.
@@ -71,4 +71,4 @@ std::vector<std::array<RoundDifference, 64>> CompareRounds(const HashRecording& 
     return out;
 }
 
-}  // namespace talvoren::forms
+}  // namespace talvoren

@@ -11,7 +11,7 @@
 #include "engine/hash_source.h"
 #include "engine/message.h"
 
-namespace talvoren::forms {
+namespace talvoren {
 
 // A long message is hashed whole but only its first blocks are kept, so the
 // recording stays small (about 8 KB a block).
@@ -50,4 +50,4 @@ RoundDifference CompareRound(const RoundWords& x, const RoundWords& y);
 // Per block both recordings hold, the differences after each of its rounds.
 std::vector<std::array<RoundDifference, 64>> CompareRounds(const HashRecording& x, const HashRecording& y);
 
-}  // namespace talvoren::forms
+}  // namespace talvoren

@@ -5,7 +5,7 @@
 
 #include "engine/search.h"
 
-namespace talvoren::forms {
+namespace talvoren {
 
 std::string HashedText(const HashSource& source) {
     std::string text = source.message;
@@ -25,4 +25,4 @@ std::optional<std::string> NonceTextOf(std::string_view typed) {
     return NonceText(static_cast<double>(value));
 }
 
-}  // namespace talvoren::forms
+}  // namespace talvoren

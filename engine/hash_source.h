@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace talvoren::forms {
+namespace talvoren {
 
 struct HashSource {
     std::string message;
@@ -24,4 +24,4 @@ std::string HashedText(const HashSource& source);
 // entry gives "" (no nonce); anything else gives nullopt.
 std::optional<std::string> NonceTextOf(std::string_view typed);
 
-}  // namespace talvoren::forms
+}  // namespace talvoren

@@ -1,7 +1,8 @@
 #pragma once
 // What the search needs from the outside world: the control form's fields,
 // the result lines, and the clock, calendar, event-loop yield and a way to
-// tell the user something. The windows implement these; tests script them.
+// tell the user something. The windows implement them, talvoren-cli search
+// its result lines and host; tests script them.
 
 #include <chrono>
 #include <string>

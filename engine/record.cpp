@@ -19,7 +19,7 @@ namespace talvoren {
 
 namespace {
 
-// Puts text at column (1-based, as ProcessTab counts). A plain tab empties a
+// Puts text at column (1-based, as PadToColumn counts). A plain tab empties a
 // line that has already passed its column, which would drop the block number
 // and nonce (a long nonce with a ten-digit first word) or the whole front of
 // the record (very wide volumes). Here a line that overflows keeps its text
@@ -32,7 +32,7 @@ void Tab(std::string& line, std::size_t column, std::string_view text) {
     if (line.size() >= column || touching)
         line += ' ';
     else
-        ProcessTab(line, static_cast<double>(column));
+        PadToColumn(line, static_cast<double>(column));
     line += text;
 }
 
@@ -43,7 +43,7 @@ void TabR(std::string& line, std::size_t column, const std::string& value) {
     if (line.size() + digits > column)
         line += value;
     else
-        ProcessTabR(line, static_cast<double>(column), value);
+        AppendEndingAtColumn(line, static_cast<double>(column), value);
 }
 
 // A masked number appended where the one before may have overflowed its
@@ -72,25 +72,25 @@ std::string WholeNumberColumn(double value, std::string_view mask) {
 }  // namespace
 
 std::string BlockRecord(const RunState& s, const BlockFigures& fig) {
-    std::string line = NumberText(static_cast<double>(s.MinCount)) + " " + s.NonceText + " ";
-    TabR(line, 19, NumberText(s.HashNumber));
+    std::string line = NumberText(static_cast<double>(s.block_number)) + " " + s.nonce_text + " ";
+    TabR(line, 19, NumberText(s.first_word));
     Tab(line, 22, fig.first_word.text());
-    Tab(line, 32, MaskFormat(s.LastTime, "######"));
+    Tab(line, 32, MaskFormat(s.last_seconds, "######"));
     line += " ";
-    MaskAppend(fig.dtime, "#######", line);
+    MaskAppend(fig.delta_seconds, "#######", line);
     line += " ";
-    MaskAppend(fig.AvgCycle, "###.####", line);
+    MaskAppend(fig.seconds_per_hash, "###.####", line);
     line += " ";
-    MaskAppend(fig.AvgBlock, "#####.####", line);
-    Tab(line, 70, MaskFormat(s.Volume, "############"));
-    AppendApart(line, s.AverageVolume, "############");
-    Tab(line, 100, WholeNumberColumn(s.Nonce + 2, "########"));
-    AppendApart(line, fig.Ratio, "##.########");
+    MaskAppend(fig.seconds_per_block, "#####.####", line);
+    Tab(line, 70, MaskFormat(s.volume, "############"));
+    AppendApart(line, s.average_volume, "############");
+    Tab(line, 100, WholeNumberColumn(s.nonce + 2, "########"));
+    AppendApart(line, fig.ratio, "##.########");
     return line;
 }
 
 std::string DataFileHeader(const RunState& s, std::string_view message) {
-    std::string header = "Nonce " + s.NonceText + " Limit" + NumberText(static_cast<double>(s.Limit)) + " Msg ";
+    std::string header = "Nonce " + s.nonce_text + " Limit" + NumberText(static_cast<double>(s.limit)) + " Msg ";
     header += message;
     return header;
 }
@@ -197,8 +197,8 @@ void RecordBlock(RunState& s, const BlockFigures& fig, std::string_view message,
     const std::string line = BlockRecord(s, fig);
     results.addRecord(line);
     // A block that is not written leaves a gap in the file.
-    if (s.IoFlag != 1 || s.CycleCount == 1) file.StartStretch();
-    if (s.IoFlag != 1) return;
+    if (!s.io_on || s.hashes == 1) file.StartStretch();
+    if (!s.io_on) return;
     const bool was_failing = file.failing();
     const std::string reason = file.Append(DataFileHeader(s, message), line);
     if (!reason.empty() && !was_failing) ReportFailure(file, reason, host);

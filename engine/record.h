@@ -20,17 +20,17 @@ namespace talvoren {
 // The per-block values of a call of Main that the record shows besides the
 // run state.
 struct BlockFigures {
-    HexWord first_word;  // the block's first digest word
-    double dtime = 0;
-    double AvgCycle = 0;
-    double AvgBlock = 0;
-    double Ratio = 0;
+    HexWord first_word;        // the block's first digest word
+    double delta_seconds = 0;  // from the sequence's first block to this one
+    double seconds_per_hash = 0;
+    double seconds_per_block = 0;
+    double ratio = 0;  // first word / ffffffff
 };
 
 // Built from the run state after the block's statistics are updated.
 std::string BlockRecord(const RunState& state, const BlockFigures& figures);
 
-// "Nonce " & NonceText & " Limit" & NumberText(Limit) & " Msg " & message.
+// "Nonce", the nonce text, " Limit", the limit's number text, " Msg" and the message.
 std::string DataFileHeader(const RunState& state, std::string_view message);
 
 // The data file that "IO" appends the block records to, with what the next
@@ -55,7 +55,7 @@ public:
     const std::string& records_also_in() const { return records_also_in_; }
     void set_records_also_in(std::string where) { records_also_in_ = std::move(where); }
 
-    // The search counts from 1 again (CycleCount = 1 after a new message,
+    // The search counts from 1 again (hashes = 1 after a new message,
     // Stop, Continue): the next record written starts with a header line, even
     // when this hash is no block.
     void StartStretch() { needs_header_ = true; }
@@ -81,9 +81,9 @@ private:
     bool torn_ = false;
 };
 
-// Shows the record in the result lines and, when IoFlag = 1, appends it to
-// the data file (with the header line first when CycleCount = 1 or whenever
-// the file needs one, see DataFile::Append); a block not written (IoFlag = 0)
+// Shows the record in the result lines and, when io_on, appends it to
+// the data file (with the header line first when hashes = 1 or whenever
+// the file needs one, see DataFile::Append); a block not written (io_on false)
 // leaves a gap, so the next record written starts with a header. A file that
 // cannot be written is reported once per run of failures; the search goes on.
 void RecordBlock(RunState& state, const BlockFigures& figures, std::string_view message, DataFile& data_file,

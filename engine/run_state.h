@@ -16,42 +16,42 @@ namespace talvoren {
 inline constexpr std::array<std::int16_t, 13> kMonthDays{0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 struct RunState {
-    // Switches (0 or 1).
-    double AutoFlag = 0;
-    double IoFlag = 0;
-    std::int16_t ContinueFlag = 0;
-    std::int16_t StopFlag = 0;
-    std::int16_t Busy = 0;
+    // Switches.
+    bool auto_on = false;         // "Auto" Yes: Calc hashes until Stop
+    bool io_on = false;           // "IO" Yes: block records go to the data file
+    bool continue_on = false;     // "Continue" Yes: a run that ends without Stop moves on to the next message
+    bool stop_requested = false;  // Stop or End was asked for
+    bool searching = false;       // the search is running; typed changes wait
 
     // Search values.
-    double Nonce = -1;
-    std::string NonceText;
-    double HashNumber = 0;
-    double MinNumber = 0;
+    double nonce = -1;
+    std::string nonce_text;
+    double first_word = 0;
+    double minimum = 0;
     // Wide enough for every limit the hex-word field can express, 0 to
     // ffffffff; values beyond are clamped at the start of a run.
-    std::int64_t Limit = 0;
-    std::int16_t LowLimit = 0;
-    double MaxWord = 4294967295.0;
+    std::int64_t limit = 0;
+    std::int16_t low_limit = 0;
+    double max_word = 4294967295.0;
 
-    // Counters and statistics. MinCount is wider than the 16 bits it used to
+    // Counters and statistics. block_number is wider than the 16 bits it used to
     // have so that it cannot overflow; it is shown the same way.
-    double CycleCount = 0;
+    double hashes = 0;
     // Hashes since the program started, never reset: the windows sample it
     // a few times per second to show a run's rate.
-    std::uint64_t RunHashes = 0;
-    std::int64_t MinCount = 0;
-    double BlockCount = 0;
-    double Volume = 0;
-    double AverageVolume = 0;
-    double StartTime = 0;
-    double LastTime = 0;
-    std::chrono::sys_days StartDay{};
-    std::chrono::sys_days LastDay{};
+    std::uint64_t hashes_since_start = 0;
+    std::int64_t block_number = 0;
+    double blocks_in_sequence = 0;
+    double volume = 0;
+    double average_volume = 0;
+    double start_seconds = 0;
+    double last_seconds = 0;
+    std::chrono::sys_days start_day{};
+    std::chrono::sys_days last_day{};
 
     // Slots 1..12; start-up fills them again, but a timestamp asked for before
     // that must not see empty months.
-    std::array<std::int16_t, 13> MonthDays = kMonthDays;
+    std::array<std::int16_t, 13> month_days = kMonthDays;
 };
 
 RunState& State();  // the program's one instance

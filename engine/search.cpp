@@ -10,6 +10,7 @@
 
 #include "display/display.h"
 #include "engine/lanes.h"
+#include "engine/search_input.h"
 
 namespace talvoren {
 
@@ -41,61 +42,61 @@ Int ReadWholeNumber(const std::string& text, const char* what, Host& host,
 void ReadLimits(RunState& s, ControlPort& control, Host& host) {
     // Every limit a hex word can express counts, ffffffff included; a
     // negative limit may go down to -2^31.
-    s.Limit =
+    s.limit =
         ReadWholeNumber<std::int64_t>(control.text(Field::Limit), "limit", host,
                                       static_cast<double>(std::numeric_limits<std::int32_t>::min()), 4294967295.0);
     // Kept with the run for display only: a block whose Ratio is below it
     // does not end an automatic run (a whole-number low limit would end every
     // run at once or never).
-    s.LowLimit = ReadWholeNumber<std::int16_t>(control.text(Field::LowLimit), "low limit", host);
-    s.MaxWord = HexToDec("ffffffff");
+    s.low_limit = ReadWholeNumber<std::int16_t>(control.text(Field::LowLimit), "low limit", host);
+    s.max_word = kMaxWord;
 }
 
 // The message the next hash takes: the field's text and the nonce's digits.
 void AppendNonce(RunState& s, std::string& message) {
-    if (s.Nonce == -1) {
-        s.NonceText.clear();
+    if (s.nonce == -1) {
+        s.nonce_text.clear();
         return;
     }
-    s.NonceText = NonceText(s.Nonce);
-    const std::size_t digits = s.NonceText.find_first_not_of(' ');
-    if (digits != std::string::npos) message.append(s.NonceText, digits);
+    s.nonce_text = NonceText(s.nonce);
+    const std::size_t digits = s.nonce_text.find_first_not_of(' ');
+    if (digits != std::string::npos) message.append(s.nonce_text, digits);
 }
 
 // A nonce beyond the exact range would hash a message that some other nonce
 // hashes too, so the run stops instead: before a typed nonce past the range,
 // and after the last nonce in it.
 bool StopBeyondExactNonces(RunState& s, Host& host) {
-    if (s.Nonce == -1 || s.Nonce <= kLastExactNonce) return false;
+    if (s.nonce == -1 || s.nonce <= kLastExactNonce) return false;
     char digits[400];
-    const auto end = std::to_chars(digits, digits + sizeof digits, s.Nonce, std::chars_format::fixed).ptr;
+    const auto end = std::to_chars(digits, digits + sizeof digits, s.nonce, std::chars_format::fixed).ptr;
     host.report("The nonce " + std::string(digits, end) + " is beyond " + NonceText(kLastExactNonce).substr(1) +
                 ", the largest nonce the search counts exactly. The run stops.");
-    s.StopFlag = 1;
+    s.stop_requested = true;
     return true;
 }
 bool StopAtLastExactNonce(RunState& s, Host& host) {
-    if (s.Nonce == -1 || s.Nonce < kLastExactNonce) return false;
-    host.report("The nonce" + NonceText(s.Nonce) +
+    if (s.nonce == -1 || s.nonce < kLastExactNonce) return false;
+    host.report("The nonce" + NonceText(s.nonce) +
                 " is the largest nonce the search counts exactly. The run stops here.");
-    s.StopFlag = 1;
+    s.stop_requested = true;
     return true;
 }
 
 // Writes what a judged hash shows, in the fields' fixed order.
 void ShowJudgement(ControlPort& control, const RunState& s, const Digest& digest, const HashOutcome& o) {
-    control.setText(Field::FirstWordNumber, NumberText(s.HashNumber));
+    control.setText(Field::FirstWordNumber, NumberText(s.first_word));
     if (!o.block) return;
-    if (!o.first_block) control.setText(Field::BlockNonce, s.NonceText);
-    control.setText(Field::Hashes, NumberText(s.CycleCount));
-    control.setText(Field::MinimumNumber, NumberText(s.HashNumber));
+    if (!o.first_block) control.setText(Field::BlockNonce, s.nonce_text);
+    control.setText(Field::Hashes, NumberText(s.hashes));
+    control.setText(Field::MinimumNumber, NumberText(s.first_word));
     control.setText(Field::MinimumWord, digest[0].text());
-    control.setText(Field::DeltaTime, MaskFormat(o.figures.dtime, "######.##"));
-    control.setText(Field::BlockNumber, NumberText(static_cast<double>(s.MinCount)));
-    control.setText(Field::SecondsPerHash, MaskFormat(o.figures.AvgCycle, "###.####"));
-    control.setText(Field::SecondsPerBlock, MaskFormat(o.figures.AvgBlock, "###.####"));
-    control.setText(Field::Volume, PlainNumberText(s.Volume));
-    control.setText(Field::AverageVolume, PlainNumberText(std::floor(s.AverageVolume)));
+    control.setText(Field::DeltaTime, MaskFormat(o.figures.delta_seconds, "######.##"));
+    control.setText(Field::BlockNumber, NumberText(static_cast<double>(s.block_number)));
+    control.setText(Field::SecondsPerHash, MaskFormat(o.figures.seconds_per_hash, "###.####"));
+    control.setText(Field::SecondsPerBlock, MaskFormat(o.figures.seconds_per_block, "###.####"));
+    control.setText(Field::Volume, PlainNumberText(s.volume));
+    control.setText(Field::AverageVolume, PlainNumberText(std::floor(s.average_volume)));
 }
 
 // Digests of successive nonces of one message, hashed ahead a batch at a time.
@@ -137,39 +138,52 @@ std::string NonceText(double nonce) {
 
 HashOutcome JudgeHash(RunState& s, const Digest& digest, Host& host) {
     HashOutcome o;
-    s.HashNumber = HexToDec(digest[0].text());
-    s.CycleCount += 1;
-    if (!(s.MinNumber == 0 || s.HashNumber < s.MinNumber)) return o;
+    s.first_word = HexToDec(digest[0].text());
+    s.hashes += 1;
+    if (!(s.minimum == 0 || s.first_word < s.minimum)) return o;
 
     o.block = true;
     BlockFigures& fig = o.figures;
     fig.first_word = digest[0];
-    if (s.MinNumber == 0) {
+    if (s.minimum == 0) {
         o.first_block = true;
-        s.BlockCount = 1;
-        s.StartTime = host.secondsSinceMidnight();
-        s.StartDay = host.today();
-        s.MinNumber = s.HashNumber;
-        s.Volume = s.HashNumber;
-        s.AverageVolume = s.HashNumber;
+        s.blocks_in_sequence = 1;
+        s.start_seconds = host.secondsSinceMidnight();
+        s.start_day = host.today();
+        s.minimum = s.first_word;
+        s.volume = s.first_word;
+        s.average_volume = s.first_word;
     } else {
-        s.BlockCount += 1;
-        s.LastTime = host.secondsSinceMidnight();
-        s.LastDay = host.today();
-        const double days = static_cast<double>((s.LastDay - s.StartDay).count());
-        fig.dtime = (s.LastTime - s.StartTime) + 86400 * days;
-        fig.AvgCycle = fig.dtime / s.CycleCount;
-        fig.AvgBlock = fig.dtime / s.BlockCount;
-        s.Volume = s.CycleCount * s.HashNumber;
-        s.AverageVolume = (s.AverageVolume * (s.BlockCount - 1) + s.Volume) / s.BlockCount;
+        s.blocks_in_sequence += 1;
+        s.last_seconds = host.secondsSinceMidnight();
+        s.last_day = host.today();
+        const double days = static_cast<double>((s.last_day - s.start_day).count());
+        fig.delta_seconds = (s.last_seconds - s.start_seconds) + 86400 * days;
+        fig.seconds_per_hash = fig.delta_seconds / s.hashes;
+        fig.seconds_per_block = fig.delta_seconds / s.blocks_in_sequence;
+        s.volume = s.hashes * s.first_word;
+        s.average_volume = (s.average_volume * (s.blocks_in_sequence - 1) + s.volume) / s.blocks_in_sequence;
     }
-    fig.Ratio = s.HashNumber / s.MaxWord;
-    if (s.HashNumber < s.MinNumber) s.MinNumber = s.HashNumber;
+    fig.ratio = s.first_word / s.max_word;
+    if (s.first_word < s.minimum) s.minimum = s.first_word;
     // Limits stay within -2^31..2^32 - 1, so the double holds them exactly.
-    const auto limit = static_cast<double>(s.Limit);
-    if (s.MinNumber < limit) s.MinNumber = limit;
-    s.MinCount += 1;
+    const auto limit = static_cast<double>(s.limit);
+    if (s.minimum < limit) s.minimum = limit;
+    s.block_number += 1;
     return o;
+}
+
+HashOutcome JudgeAndRecord(RunState& s, const Digest& digest, std::string_view message, DataFile& data_file,
+                           ResultPort& results, Host& host, const std::function<void(const HashOutcome&)>& show) {
+    HashOutcome outcome = JudgeHash(s, digest, host);
+    // A count that starts anew (Stop, a reset) starts a new stretch of the
+    // file, even when this hash is no block.
+    if (s.hashes == 1) data_file.StartStretch();
+    ++s.hashes_since_start;
+    if (show) show(outcome);
+    if (outcome.block) RecordBlock(s, outcome.figures, message, data_file, results, host);
+    outcome.last_nonce = StopAtLastExactNonce(s, host);
+    return outcome;
 }
 
 void Main(RunState& s, ControlPort& control, ResultPort& results, Host& host, DataFile& data_file, bool batched) {
@@ -182,27 +196,22 @@ void Main(RunState& s, ControlPort& control, ResultPort& results, Host& host, Da
         message = control.text(Field::Message);
         const std::string field_text = message;
         AppendNonce(s, message);
-        if (s.Nonce != -1) control.setText(Field::Nonce, s.NonceText);
+        if (s.nonce != -1) control.setText(Field::Nonce, s.nonce_text);
         PaddedHex(message, padded);
         control.setText(Field::PaddedMessage, padded);
 
         // One hash alone (Auto off) gains nothing from a batch.
-        const Digest* ahead = batched && s.AutoFlag == 1 ? batch.find(field_text, s.Nonce) : nullptr;
+        const Digest* ahead = batched && s.auto_on ? batch.find(field_text, s.nonce) : nullptr;
         const Digest digest = ahead ? *ahead : HashPadded(padded);
-        const HashOutcome outcome = JudgeHash(s, digest, host);
-        // A count that starts anew (Stop, a reset) starts a new stretch of the
-        // file, even when this hash is no block.
-        if (s.CycleCount == 1) data_file.StartStretch();
-        ++s.RunHashes;
-        ShowJudgement(control, s, digest, outcome);
-        if (outcome.block) RecordBlock(s, outcome.figures, field_text, data_file, results, host);
-
-        const bool last = StopAtLastExactNonce(s, host);
-        if (!last) s.Nonce += 1;
+        const HashOutcome outcome =
+            JudgeAndRecord(s, digest, field_text, data_file, results, host,
+                           [&](const HashOutcome& judged) { ShowJudgement(control, s, digest, judged); });
+        const bool last = outcome.last_nonce;
+        if (!last) s.nonce += 1;
         control.setText(Field::Hash, DigestText(digest));
         if (last) return;
         host.yield();
-        if (s.StopFlag == 1 || s.AutoFlag == 0) return;
+        if (s.stop_requested || !s.auto_on) return;
     }
 }
 

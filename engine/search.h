@@ -7,7 +7,9 @@
 // statistics and what one digest did to them); Main around it reads and writes
 // the control form's fields and the block records.
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "engine/message.h"
 #include "engine/ports.h"
@@ -27,10 +29,17 @@ struct HashOutcome {
     bool block = false;        // a new minimum (or the first hash of a sequence)
     bool first_block = false;  // the block that starts a sequence
     BlockFigures figures;      // the block's figures, when block
+    bool last_nonce = false;   // the last nonce counted exactly: the run stops after it
 };
 
 // Counts the hash and, when it is a block, updates the run's statistics.
 HashOutcome JudgeHash(RunState& state, const Digest& digest, Host& host);
+
+// The judging step every search shares, the windows' and the headless one:
+// judges the hash, lets show see the outcome, records a block (with
+// state.nonce_text as its nonce) and reports the last exact nonce.
+HashOutcome JudgeAndRecord(RunState& state, const Digest& digest, std::string_view message, DataFile& data_file,
+                           ResultPort& results, Host& host, const std::function<void(const HashOutcome&)>& show = {});
 
 // " " and the nonce's decimal digits, exact for every whole nonce up to
 // kLastExactNonce; the number's usual text otherwise.

@@ -206,11 +206,15 @@ void DecToHex(double value, std::string& result) {
     result = std::move(out);
 }
 
-void XORS(std::string_view in1, std::string_view in2, std::string& result) { digitwise(in1, in2, result, xor_digit); }
+void XorWords(std::string_view in1, std::string_view in2, std::string& result) {
+    digitwise(in1, in2, result, xor_digit);
+}
 
-void ANDS(std::string_view in1, std::string_view in2, std::string& result) { digitwise(in1, in2, result, and_digit); }
+void AndWords(std::string_view in1, std::string_view in2, std::string& result) {
+    digitwise(in1, in2, result, and_digit);
+}
 
-void NOTS(std::string_view in, std::string& result) {
+void NotWord(std::string_view in, std::string& result) {
     std::string out(in.size(), '0');
     for (std::size_t i = 0; i < in.size(); ++i) out[i] = not_digit(in[i]);
     result = std::move(out);
@@ -227,7 +231,7 @@ void RightShift(std::string_view word, double count, std::string& result) {
     general::DecToHex(std::floor(Quotient(word, count)), result);
 }
 
-void ADDS(std::string_view in1, std::string_view in2, std::string& result) {
+void AddWords(std::string_view in1, std::string_view in2, std::string& result) {
     double s = general::HexToDec(in1) + general::HexToDec(in2);
     if (!std::isfinite(s)) {
         // Both over the larger exponent: the smaller one then adds as it would,
@@ -282,7 +286,7 @@ void HexToBin(std::string_view text, std::string& result) {
     result = std::move(out);
 }
 
-void Hextest(std::string& text, std::string& result) {
+void KeepHexDigits(std::string& text, std::string& result) {
     std::string out = text;
     for (char& c : out) {
         const unsigned char u = static_cast<unsigned char>(c);
@@ -309,32 +313,22 @@ void TextToHex(std::string_view text, std::string& result) {
 
 // ---- Digit-wise logic ------------------------------------------------------------
 
-void DigitToBits(char c, DigitBits& bits) {
-    const Bits b = split(c);
-    bits.pos[0] = 0.0;
-    for (std::size_t i = 1; i <= 4; ++i) bits.pos[i] = b.p[i];
-}
-
-void XOR1(char c1, char c2, std::string& result) { result.assign(1, xor_digit(c1, c2)); }
-void AND1(char c1, char c2, std::string& result) { result.assign(1, and_digit(c1, c2)); }
-void NOT1(char c, std::string& result) { result.assign(1, not_digit(c)); }
-
-void XORS(std::string_view in1, std::string_view in2, std::string& result) {
+void XorWords(std::string_view in1, std::string_view in2, std::string& result) {
     dispatch(
-        in1, in2, result, [](const HexWord& x, const HexWord& y) { return XORS(x, y); }, general::XORS);
+        in1, in2, result, [](const HexWord& x, const HexWord& y) { return XorWords(x, y); }, general::XorWords);
 }
 
-void ANDS(std::string_view in1, std::string_view in2, std::string& result) {
+void AndWords(std::string_view in1, std::string_view in2, std::string& result) {
     dispatch(
-        in1, in2, result, [](const HexWord& x, const HexWord& y) { return ANDS(x, y); }, general::ANDS);
+        in1, in2, result, [](const HexWord& x, const HexWord& y) { return AndWords(x, y); }, general::AndWords);
 }
 
-void NOTS(std::string_view in, std::string& result) {
+void NotWord(std::string_view in, std::string& result) {
     if (const auto a = HexWord::parse(in)) {
-        put_word(NOTS(*a), result);
+        put_word(NotWord(*a), result);
         return;
     }
-    general::NOTS(in, result);
+    general::NotWord(in, result);
 }
 
 // ---- Shifts, rotations and addition ----------------------------------------------
@@ -349,9 +343,9 @@ void RightShift(std::string_view word, double count, std::string& result) {
         word, count, result, [](const HexWord& x, unsigned n) { return RightShift(x, n); }, general::RightShift);
 }
 
-void ADDS(std::string_view in1, std::string_view in2, std::string& result) {
+void AddWords(std::string_view in1, std::string_view in2, std::string& result) {
     dispatch(
-        in1, in2, result, [](const HexWord& x, const HexWord& y) { return ADDS(x, y); }, general::ADDS);
+        in1, in2, result, [](const HexWord& x, const HexWord& y) { return AddWords(x, y); }, general::AddWords);
 }
 
 }  // namespace talvoren

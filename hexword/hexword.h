@@ -197,43 +197,35 @@ void DecToHex(double value, std::string& result);
 // Four '0'/'1' per digit; an odd length leaves result untouched.
 void HexToBin(std::string_view text, std::string& result);
 // Every character outside 0-9, A-F, a-f becomes '0'; written to both.
-void Hextest(std::string& text, std::string& result);
+void KeepHexDigits(std::string& text, std::string& result);
 // Two lowercase digits per byte (each char is one byte, 0 to 255).
 void TextToHex(std::string_view text, std::string& result);
 
 // ---- Digit-wise logic --------------------------------------------------------
 
-// Bit positions 1 to 4 (weights 1, 2, 4, 8) of one digit; slot 0 unused.
-// Position 1 can hold a value other than 0 or 1 for a non-hex character.
-struct DigitBits {
-    std::array<double, 5> pos{};
-};
-void DigitToBits(char c, DigitBits& bits);
-// Non-hex operands can compute a code outside 0..255; that digit is '0'.
-void XOR1(char c1, char c2, std::string& result);
-void AND1(char c1, char c2, std::string& result);
-void NOT1(char c, std::string& result);
-// Unequal lengths leave result untouched (XORS, ANDS).
-void XORS(std::string_view in1, std::string_view in2, std::string& result);
-void ANDS(std::string_view in1, std::string_view in2, std::string& result);
-void NOTS(std::string_view in, std::string& result);
+// Digit by digit; a non-hex operand can compute a code outside 0..255, and
+// that digit is '0'.
+// Unequal lengths leave result untouched (XorWords, AndWords).
+void XorWords(std::string_view in1, std::string_view in2, std::string& result);
+void AndWords(std::string_view in1, std::string_view in2, std::string& result);
+void NotWord(std::string_view in, std::string& result);
 
 // ---- Shifts, rotations and addition ------------------------------------------
 // All operands are read before result is written, so result may be an operand.
 void RightRotate(std::string_view word, double count, std::string& result);
 void RightShift(std::string_view word, double count, std::string& result);
-void ADDS(std::string_view in1, std::string_view in2, std::string& result);
+void AddWords(std::string_view in1, std::string_view in2, std::string& result);
 
 // ---- The same operations on HexWord, for the hash engine ---------------------
 // Each reads its operands' digits and returns the result as digits.
 #if defined(TALVOREN_HEXWORD_VBMI)
-inline HexWord XORS(const HexWord& x, const HexWord& y) {
+inline HexWord XorWords(const HexWord& x, const HexWord& y) {
     return HexWord::from_lanes(_mm_xor_si128(x.lanes(), y.lanes()));
 }
-inline HexWord ANDS(const HexWord& x, const HexWord& y) {
+inline HexWord AndWords(const HexWord& x, const HexWord& y) {
     return HexWord::from_lanes(_mm_and_si128(x.lanes(), y.lanes()));
 }
-inline HexWord NOTS(const HexWord& x) { return HexWord::from_lanes(_mm_xor_si128(x.lanes(), _mm_set1_epi32(-1))); }
+inline HexWord NotWord(const HexWord& x) { return HexWord::from_lanes(_mm_xor_si128(x.lanes(), _mm_set1_epi32(-1))); }
 // Counts are whole numbers 0 to 32 here (the engine's fixed counts); 32 turns
 // a word fully round, and shifts of 32 or more leave nothing.
 inline HexWord RightRotate(const HexWord& x, unsigned count) {
@@ -242,13 +234,13 @@ inline HexWord RightRotate(const HexWord& x, unsigned count) {
 inline HexWord RightShift(const HexWord& x, unsigned count) {
     return HexWord::from_lanes(_mm_srl_epi32(x.lanes(), _mm_cvtsi32_si128(static_cast<int>(count))));
 }
-inline HexWord ADDS(const HexWord& x, const HexWord& y) {
+inline HexWord AddWords(const HexWord& x, const HexWord& y) {
     return HexWord::from_lanes(_mm_add_epi32(x.lanes(), y.lanes()));
 }
 #else
-inline HexWord XORS(const HexWord& x, const HexWord& y) { return HexWord::from_value(x.value() ^ y.value()); }
-inline HexWord ANDS(const HexWord& x, const HexWord& y) { return HexWord::from_value(x.value() & y.value()); }
-inline HexWord NOTS(const HexWord& x) { return HexWord::from_value(~x.value()); }
+inline HexWord XorWords(const HexWord& x, const HexWord& y) { return HexWord::from_value(x.value() ^ y.value()); }
+inline HexWord AndWords(const HexWord& x, const HexWord& y) { return HexWord::from_value(x.value() & y.value()); }
+inline HexWord NotWord(const HexWord& x) { return HexWord::from_value(~x.value()); }
 // Counts are whole numbers 0 to 32 here (the engine's fixed counts).
 inline HexWord RightRotate(const HexWord& x, unsigned count) {
     const std::uint32_t v = x.value();
@@ -258,7 +250,7 @@ inline HexWord RightRotate(const HexWord& x, unsigned count) {
 inline HexWord RightShift(const HexWord& x, unsigned count) {
     return HexWord::from_value(count >= 32 ? 0u : x.value() >> count);
 }
-inline HexWord ADDS(const HexWord& x, const HexWord& y) { return HexWord::from_value(x.value() + y.value()); }
+inline HexWord AddWords(const HexWord& x, const HexWord& y) { return HexWord::from_value(x.value() + y.value()); }
 #endif
 
 // ---- The SHA-256 sigma functions' counts --------------------------------------
@@ -303,28 +295,20 @@ inline constexpr std::array<HexWord, 64> kRoundConstants{
     HexWord::literal("90befffa"), HexWord::literal("a4506ceb"), HexWord::literal("bef9a3f7"),
     HexWord::literal("c67178f2")};
 
-// The same constants as text in numbered slots (H0 0-7, K 0-63), for code
-// that works on the string API; every slot is empty until GetHK fills it.
-struct HashTables {
-    std::array<std::string, 9> H0;
-    std::array<std::string, 65> K;
-};
-HashTables& Tables();  // the program's one instance
-// H0 slot from the square root of a prime, computed rather than copied.
+// An initial hash word from the square root of a prime, computed rather than
+// copied: the fraction of the root, scaled to 32 bits.
 void GetH(double prime, std::string& result);
-void GetK(HashTables& tables = Tables());
-void GetHK(HashTables& tables = Tables());
 
 // ---- The exact general path, without the hex-word fast dispatch --------------
 namespace general {
 double HexToDec(std::string_view text);
 void DecToHex(double value, std::string& result);
-void XORS(std::string_view in1, std::string_view in2, std::string& result);
-void ANDS(std::string_view in1, std::string_view in2, std::string& result);
-void NOTS(std::string_view in, std::string& result);
+void XorWords(std::string_view in1, std::string_view in2, std::string& result);
+void AndWords(std::string_view in1, std::string_view in2, std::string& result);
+void NotWord(std::string_view in, std::string& result);
 void RightRotate(std::string_view word, double count, std::string& result);
 void RightShift(std::string_view word, double count, std::string& result);
-void ADDS(std::string_view in1, std::string_view in2, std::string& result);
+void AddWords(std::string_view in1, std::string_view in2, std::string& result);
 }  // namespace general
 
 }  // namespace talvoren

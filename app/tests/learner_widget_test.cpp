@@ -198,13 +198,13 @@ TEST_P(ToggleKeyTest, SwitchesLikeAClick) {
     QLineEdit* toggle = field(row.field);
     toggle->setFocus();
     toggle->end(false);
-    state.CycleCount = 5;
+    state.hashes = 5;
     QTest::keyClick(toggle, row.key);
     EXPECT_EQ(toggle->text().toStdString(), row.after);
     EXPECT_EQ(program->model()[row.field].text(), row.after);
     if (std::string(row.field) == "Tauto") {
-        EXPECT_EQ(state.AutoFlag, std::string(row.after) == "Yes" ? 1 : 0);
-        EXPECT_EQ(state.CycleCount, 0);  // the reset of Auto's click
+        EXPECT_EQ(state.auto_on, std::string(row.after) == "Yes");
+        EXPECT_EQ(state.hashes, 0);  // the reset of Auto's click
     }
 }
 

@@ -367,7 +367,7 @@ TEST_F(RoundsWidgetTest, PlaysOnWhileTheSearchRunsAndKeepsItsHash) {
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(2); });
     guard.start(30000);
     EXPECT_EQ(QCoreApplication::exec(), 0);
-    EXPECT_GT(state.Nonce, 1);  // the run went on hashing
+    EXPECT_GT(state.nonce, 1);  // the run went on hashing
     EXPECT_EQ(DigestText(rounds().model().first().digest), DigestText(HashMessage("I am Orvantis5")));
     click("play");
     EXPECT_FALSE(rounds().playing());
@@ -378,10 +378,3 @@ TEST_F(RoundsWidgetTest, PlaysOnWhileTheSearchRunsAndKeepsItsHash) {
 
 }  // namespace
 }  // namespace talvoren::forms
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -76,8 +76,8 @@ TEST_F(WidgetTest, MessageRefusesCharactersOutsideLatin1) {
 
 TEST_F(WidgetTest, CalcWithAutoOffHashesOnce) {
     QTest::mouseClick(program->controlWindow().widget("CommandMain"), Qt::LeftButton);
-    EXPECT_EQ(state.CycleCount, 1);
-    EXPECT_EQ(state.Nonce, 0);
+    EXPECT_EQ(state.hashes, 1);
+    EXPECT_EQ(state.nonce, 0);
     EXPECT_EQ(field("THash")->text().size(), 64);
     EXPECT_EQ(field("THash")->text().toStdString(), program->model()[ControlId::Digest].text());
     EXPECT_EQ(static_cast<QPushButton*>(program->controlWindow().widget("CommandEnd"))->text(), "End");
@@ -89,7 +89,7 @@ TEST_F(WidgetTest, CalcWithAutoOffHashesOnce) {
 TEST_F(WidgetTest, ClickOnAutoFieldToggles) {
     QTest::mouseClick(field("Tauto"), Qt::LeftButton);
     EXPECT_EQ(field("Tauto")->text(), "Yes");
-    EXPECT_EQ(state.AutoFlag, 1);
+    EXPECT_TRUE(state.auto_on);
 }
 
 // A double-click is one click and a double-click, not two clicks: it must
@@ -104,7 +104,7 @@ TEST_F(WidgetTest, DoubleClickOnAutoFieldTogglesOnce) {
     QApplication::sendEvent(w, &dbl);
     QTest::mouseRelease(w, Qt::LeftButton, {}, at);
     EXPECT_EQ(field("Tauto")->text(), "Yes");
-    EXPECT_EQ(state.AutoFlag, 1);
+    EXPECT_TRUE(state.auto_on);
     QTest::mouseClick(w, Qt::LeftButton, {}, at);
     EXPECT_EQ(field("Tauto")->text(), "No");
 }
@@ -199,7 +199,7 @@ TEST_F(WidgetTest, EndDuringAutoRunLeavesTheEventLoop) {
     EXPECT_TRUE(run_returned);
     EXPECT_TRUE(program->quitRequested());
     EXPECT_EQ(program->model().runDepth(), 0);
-    EXPECT_EQ(state.Busy, 0);
+    EXPECT_FALSE(state.searching);
 }
 
 TEST_F(WidgetTest, ClosedResultWindowComesBackWithCtrlR) {
@@ -402,7 +402,7 @@ TEST_F(WidgetTest, StatusLineSitsBelowTheLinesAndTellsTheRun) {
             during = status->text();
             QMetaObject::invokeMethod(program->controlWindow().widget("CommandEnd"), "click", Qt::QueuedConnection);
         });
-        hashes_before = state.RunHashes;
+        hashes_before = state.hashes_since_start;
         static_cast<QPushButton*>(program->controlWindow().widget("CommandMain"))->click();
         QCoreApplication::exit(0);
     });
@@ -410,7 +410,7 @@ TEST_F(WidgetTest, StatusLineSitsBelowTheLinesAndTellsTheRun) {
     EXPECT_TRUE(during.startsWith("Running: ")) << during.toStdString();
     EXPECT_TRUE(during.contains(" hashes/s, ")) << during.toStdString();
     // Kept after the run, with the run's own count.
-    const std::string run_hashes = GroupedDigits(state.RunHashes - hashes_before);
+    const std::string run_hashes = GroupedDigits(state.hashes_since_start - hashes_before);
     EXPECT_TRUE(status->text().startsWith(QString::fromStdString("Last run: " + run_hashes + " hashes in ")))
         << status->text().toStdString() << " / " << run_hashes;
 }
@@ -488,10 +488,3 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace talvoren::forms
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

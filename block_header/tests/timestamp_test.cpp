@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ostream>
 
 #include "block_header/timestamp.h"
@@ -40,15 +41,22 @@ TEST(TimeStamp, LeapYearDoesNotLeakIntoTheNextCall) {
     TimeStamp(1, 3, 2012, 0, 0, 0, leap, state);
     TimeStamp(1, 3, 2013, 0, 0, 0, common, state);
     EXPECT_EQ(common - leap, 365.0 * 86400);
-    EXPECT_EQ(state.MonthDays[2], 28);
+    EXPECT_EQ(state.month_days[2], 28);
 }
 
-TEST(TimeStamp, ReadsMonthDaysFromTheState) {
-    RunState state;
-    state.MonthDays[1] = 30;  // a table edited to prove where the days come from
-    double result = 0;
-    TimeStamp(1, 2, 1970, 0, 0, 0, result, state);
-    EXPECT_EQ(result, 30.0 * 86400);
+// Every month's first day of a leap and a common year, and of the last year
+// the leap rule holds for, against the standard library's calendar.
+TEST(TimeStamp, EveryMonthStartMatchesTheCalendar) {
+    using namespace std::chrono;
+    for (const int y : {2012, 2013, 2099}) {
+        for (unsigned m = 1; m <= 12; ++m) {
+            const sys_days first{year{y} / month{m} / 1};
+            RunState state;
+            double result = -1;
+            TimeStamp(1, m, y, 0, 0, 0, result, state);
+            EXPECT_EQ(result, static_cast<double>(first.time_since_epoch().count()) * 86400) << y << "-" << m;
+        }
+    }
 }
 
 }  // namespace

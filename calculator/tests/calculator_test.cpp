@@ -34,16 +34,16 @@ TEST_P(Calculator, FieldsAfterCalc) {
     TestFields fields;
     fields.op = row.op;
     for (std::size_t i = 0; i < 3; ++i) {
-        fields.Tin[i] = row.in[i];
-        fields.Tinbin[i] = "keep";
+        fields.inputs[i] = row.in[i];
+        fields.input_bits[i] = "keep";
     }
-    fields.Tn = row.n;
+    fields.count = row.n;
     CalcOperation(fields);
-    EXPECT_EQ(fields.Tout, row.out);
-    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(fields.Tinbin[i], row.inbin[i]) << "Tinbin(" << i << ")";
-    EXPECT_EQ(fields.ToutBin, row.outbin);
-    EXPECT_EQ(fields.Tin[0], row.in[0]);                                        // inputs are never cleaned
-    EXPECT_EQ(fields.message.empty(), !fields.Tout.empty()) << fields.message;  // no word, and why
+    EXPECT_EQ(fields.result, row.out);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(fields.input_bits[i], row.inbin[i]) << "Tinbin(" << i << ")";
+    EXPECT_EQ(fields.result_bits, row.outbin);
+    EXPECT_EQ(fields.inputs[0], row.in[0]);                                       // inputs are never cleaned
+    EXPECT_EQ(fields.message.empty(), !fields.result.empty()) << fields.message;  // no word, and why
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -177,10 +177,10 @@ class CalculatorWithoutResult : public ::testing::TestWithParam<NoResultRow> {};
 TEST_P(CalculatorWithoutResult, SaysWhy) {
     TestFields fields;
     fields.op = GetParam().op;
-    for (std::size_t i = 0; i < 3; ++i) fields.Tin[i] = GetParam().in[i];
+    for (std::size_t i = 0; i < 3; ++i) fields.inputs[i] = GetParam().in[i];
     fields.message = "from before";
     CalcOperation(fields);
-    EXPECT_EQ(fields.Tout, "");
+    EXPECT_EQ(fields.result, "");
     EXPECT_EQ(fields.message, GetParam().message);
 }
 
@@ -208,22 +208,22 @@ TEST(Calculator, NoEntrySelectedChangesNothing) {
     for (int op : {-1, 9}) {
         TestFields fields;
         fields.op = op;
-        fields.Tin[0] = "12345678";
+        fields.inputs[0] = "12345678";
         const TestFields before = fields;
         CalcOperation(fields);
-        EXPECT_EQ(fields.Tout, before.Tout);
-        EXPECT_EQ(fields.Tinbin, before.Tinbin);
-        EXPECT_EQ(fields.ToutBin, before.ToutBin);
+        EXPECT_EQ(fields.result, before.result);
+        EXPECT_EQ(fields.input_bits, before.input_bits);
+        EXPECT_EQ(fields.result_bits, before.result_bits);
     }
 }
 
 TEST(Calculator, HugeTypedWordsGiveTextNotACrash) {
     TestFields fields;
     fields.op = 4;
-    fields.Tin = {std::string(400, 'f'), "1", ""};
+    fields.inputs = {std::string(400, 'f'), "1", ""};
     CalcOperation(fields);
-    EXPECT_EQ(fields.Tinbin[0], "inf");
-    EXPECT_EQ(fields.Tinbin[1], "1");
+    EXPECT_EQ(fields.input_bits[0], "inf");
+    EXPECT_EQ(fields.input_bits[1], "1");
 }
 
 }  // namespace

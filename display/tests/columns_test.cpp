@@ -8,7 +8,7 @@
 namespace talvoren {
 namespace {
 
-TEST(ProcessTab, PadsKeepsOrDropsTheLine) {
+TEST(PadToColumn, PadsKeepsOrDropsTheLine) {
     struct Row {
         const char* name;
         std::string line;
@@ -27,20 +27,20 @@ TEST(ProcessTab, PadsKeepsOrDropsTheLine) {
     };
     for (auto& r : rows) {
         std::string line = r.line;
-        ProcessTab(line, r.column);
+        PadToColumn(line, r.column);
         EXPECT_EQ(line, r.result) << r.name;
     }
 }
 
-TEST(ProcessTab, HugeColumnStopsAtTheLineLimit) {
+TEST(PadToColumn, HugeColumnStopsAtTheLineLimit) {
     std::string line = "abc";
-    ProcessTab(line, 1e300);
+    PadToColumn(line, 1e300);
     EXPECT_EQ(line.size(), 32767u);
-    ProcessTab(line, std::numeric_limits<double>::infinity());
+    PadToColumn(line, std::numeric_limits<double>::infinity());
     EXPECT_EQ(line.size(), 32767u);
 }
 
-TEST(ProcessTabR, RightAlignsValueAtColumn) {
+TEST(AppendEndingAtColumn, RightAlignsValueAtColumn) {
     struct Row {
         const char* name;
         std::string line;
@@ -57,7 +57,7 @@ TEST(ProcessTabR, RightAlignsValueAtColumn) {
     };
     for (auto& r : rows) {
         std::string line = r.line;
-        ProcessTabR(line, r.column, r.value);
+        AppendEndingAtColumn(line, r.column, r.value);
         EXPECT_EQ(line, r.result) << r.name;
     }
 }

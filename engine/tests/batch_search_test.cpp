@@ -9,14 +9,17 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/batch_search.h"
 #include "engine/search.h"
+#include "testing/fake_control.h"
 #include "testing/scripted_host.h"
 #include "testing/sha256_reference.h"
+#include "testing/temp_dir.h"
 
 namespace talvoren {
 namespace {
@@ -41,14 +44,7 @@ struct SteppingHost : testing::ScriptedHost {
     }
 };
 
-struct FakeControl : ControlPort {
-    std::map<Field, std::string> fields;
-    std::string text(Field f) const override {
-        const auto it = fields.find(f);
-        return it == fields.end() ? std::string() : it->second;
-    }
-    void setText(Field f, std::string_view value) override { fields[f] = std::string(value); }
-};
+using testing::FakeControl;
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -59,32 +55,26 @@ std::string ReadFile(const fs::path& path) {
 class BatchSearch : public ::testing::Test {
 protected:
     void SetUp() override {
-        old_dir_ = fs::current_path();
-        std::string pattern = (fs::temp_directory_path() / "talvoren-batch-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        fs::current_path(dir_);
+        temp_.emplace("talvoren-batch");
+        temp_->enter();
+        dir_ = temp_->path();
     }
-    void TearDown() override {
-        fs::current_path(old_dir_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void TearDown() override { temp_.reset(); }
 
     // The windows' automatic run over the same hashes: Main with Auto on,
     // stopped at the yield after hash `count`.
     std::vector<std::string> WindowsRecords(const BatchOptions& o, std::uint64_t count,
                                             const std::string& data_file = kDataFileName) {
         RunState state;
-        state.AutoFlag = 1;
-        state.IoFlag = o.data_file.empty() ? 0 : 1;
-        if (o.first_nonce) state.Nonce = static_cast<double>(*o.first_nonce);
+        state.auto_on = true;
+        state.io_on = !o.data_file.empty();
+        if (o.first_nonce) state.nonce = static_cast<double>(*o.first_nonce);
         FakeControl control;
         control.fields = {{Field::Message, o.message}, {Field::Limit, std::to_string(o.limit)}, {Field::LowLimit, "0"}};
         Records records;
         SteppingHost host;
         host.on_yield = [&](int y) {
-            if (static_cast<std::uint64_t>(y) == count) state.StopFlag = 1;
+            if (static_cast<std::uint64_t>(y) == count) state.stop_requested = true;
         };
         DataFile file(data_file);
         Main(state, control, records, host, file);
@@ -101,7 +91,8 @@ protected:
 
     std::atomic<bool> stop_{false};
     std::vector<std::string> reports_;
-    fs::path dir_, old_dir_;
+    std::optional<testing::TempDir> temp_;
+    fs::path dir_;
 };
 
 TEST_F(BatchSearch, FirstHashIsTheMessageAloneThenNoncesFromZero) {

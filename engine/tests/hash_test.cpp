@@ -134,8 +134,8 @@ TEST(HashState, TraceShowsTheScheduleWorkingWordsAndTermsOfTheLastRound) {
     EXPECT_EQ(trace.last_round.abcdefgh[7].text(), "961f4894");
     // The terms of round 63 make its a and e: a = T1 + T2, e = d(62) + T1.
     const RoundWords& r = trace.last_round;
-    EXPECT_EQ(ADDS(r.T1, r.T2), r.abcdefgh[0]);
-    EXPECT_EQ(ADDS(r.S0, r.maj), r.T2);
+    EXPECT_EQ(AddWords(r.T1, r.T2), r.abcdefgh[0]);
+    EXPECT_EQ(AddWords(r.S0, r.maj), r.T2);
     EXPECT_EQ(trace.after_last_block, digest);
 }
 

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -27,6 +28,7 @@
 #include "display/display.h"
 #include "engine/record.h"
 #include "testing/scripted_host.h"
+#include "testing/temp_dir.h"
 
 namespace talvoren {
 namespace {
@@ -46,15 +48,15 @@ class RecordTabs : public ::testing::TestWithParam<ColumnRow> {};
 // front of the record against the fixed columns 22, 32, 70 and 100.
 TEST_P(RecordTabs, OnlyAnOverflowGetsTheSeparatingBlank) {
     RunState state;
-    state.MinCount = 1;
-    state.Nonce = GetParam().nonce;
-    state.NonceText = NumberText(GetParam().nonce);
-    state.HashNumber = 3128432319;
-    state.Volume = GetParam().volume;
-    state.AverageVolume = GetParam().average_volume;
+    state.block_number = 1;
+    state.nonce = GetParam().nonce;
+    state.nonce_text = NumberText(GetParam().nonce);
+    state.first_word = 3128432319;
+    state.volume = GetParam().volume;
+    state.average_volume = GetParam().average_volume;
     BlockFigures figures;
     figures.first_word = HexWord::literal("ba7816bf");
-    figures.Ratio = state.HashNumber / state.MaxWord;
+    figures.ratio = state.first_word / state.max_word;
     EXPECT_EQ(BlockRecord(state, figures), GetParam().record);
 }
 
@@ -108,25 +110,21 @@ struct KeptRecords : ResultPort {
 class DataFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "talvoren-record-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        state_.IoFlag = 1;
-        state_.MinCount = 0;
+        temp_.emplace("talvoren-record");
+        dir_ = temp_->path();
+        state_.io_on = true;
+        state_.block_number = 0;
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void TearDown() override { temp_.reset(); }
     fs::path Path() const { return dir_ / "Talvoren.Data.txt"; }
 
-    // Moves the search on to its next block (CycleCount above 1: no header by
+    // Moves the search on to its next block (hashes above 1: no header by
     // the count).
     static void Advance(RunState& state) {
-        state.MinCount += 1;
-        state.CycleCount = 2 + static_cast<double>(state.MinCount);
-        state.Nonce = 1000 + static_cast<double>(state.MinCount);
-        state.NonceText = NumberText(state.Nonce);
+        state.block_number += 1;
+        state.hashes = 2 + static_cast<double>(state.block_number);
+        state.nonce = 1000 + static_cast<double>(state.block_number);
+        state.nonce_text = NumberText(state.nonce);
     }
     // The data-file line of the next block.
     std::string NextLine() const {
@@ -143,6 +141,7 @@ protected:
     }
     std::string Header() const { return DataFileHeader(state_, "abc") + "\r\n"; }
 
+    std::optional<testing::TempDir> temp_;
     fs::path dir_;
     RunState state_;
     BlockFigures figures_;
@@ -325,7 +324,7 @@ TEST_F(DataFileTest, ReportNamesAnAbsolutePathAsGiven) {
 
 struct StretchRow {
     const char* fault;
-    // r: a block (CycleCount above 1), 1: a block with CycleCount = 1,
+    // r: a block (hashes above 1), 1: a block with hashes = 1,
     // s: the count starts anew on a hash that is no block (Stop, then Calc),
     // o: a block while IO is off, d: the file deleted, e: the file emptied,
     // f: a block whose write fails.
@@ -344,14 +343,14 @@ TEST_P(HeaderLines, EveryFileAndEveryStretchAfterAGapStartsWithItsHeader) {
         case 'r': Record(file); break;
         case '1':
             Advance(state_);
-            state_.CycleCount = 1;
+            state_.hashes = 1;
             RecordBlock(state_, figures_, "abc", file, results_, host_);
             break;
         case 's': file.StartStretch(); break;
         case 'o':
-            state_.IoFlag = 0;
+            state_.io_on = false;
             Record(file);
-            state_.IoFlag = 1;
+            state_.io_on = true;
             break;
         case 'd': fs::remove(Path()); break;
         case 'e': fs::resize_file(Path(), 0); break;

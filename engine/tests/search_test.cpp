@@ -12,6 +12,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,8 +21,10 @@
 #include "engine/message.h"
 #include "engine/record.h"
 #include "engine/search.h"
+#include "testing/fake_control.h"
 #include "testing/scripted_host.h"
 #include "testing/sha256_reference.h"
+#include "testing/temp_dir.h"
 
 namespace talvoren {
 namespace {
@@ -29,14 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono;
 
-struct FakeControl : ControlPort {
-    std::map<Field, std::string> fields;
-    std::string text(Field f) const override {
-        const auto it = fields.find(f);
-        return it == fields.end() ? std::string() : it->second;
-    }
-    void setText(Field f, std::string_view value) override { fields[f] = std::string(value); }
-};
+using testing::FakeControl;
 
 struct FakeResults : ResultPort {
     std::vector<std::string> records;
@@ -73,31 +69,24 @@ const std::string kRecord3 =
 class Search : public ::testing::Test {
 protected:
     void SetUp() override {
-        old_dir_ = fs::current_path();
-        std::string pattern = (fs::temp_directory_path() / "talvoren-search-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        fs::current_path(dir_);
+        temp_.emplace("talvoren-search");
+        temp_->enter();
+        dir_ = temp_->path();
         control.fields = {{Field::Message, "abc"},
                           {Field::Limit, "0"},
                           {Field::LowLimit, "0"},
                           {Field::Nonce, "keep"},
                           {Field::BlockNonce, "old"}};
     }
-    void TearDown() override {
-        fs::current_path(old_dir_);
-        std::error_code ec;
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(dir_, ec);
-    }
+    void TearDown() override { temp_.reset(); }
     // Stop as the button does: the flag, and the hash counter back to 0.
     void PressStopAtYield(
         int n, std::function<void(int)> before = [](int) {}) {
         host.on_yield = [this, n, before](int y) {
             before(y);
             if (y == n) {
-                state.StopFlag = 1;
-                state.CycleCount = 0;
+                state.stop_requested = true;
+                state.hashes = 0;
             }
         };
     }
@@ -110,13 +99,14 @@ protected:
     FakeResults results;
     ScriptedHost host;
     talvoren::DataFile data_file{kDataFileName};  // relative: in the test's directory
-    fs::path dir_, old_dir_;
+    std::optional<testing::TempDir> temp_;
+    fs::path dir_;
 };
 
 TEST_F(Search, FirstCalcWithAutoOffHashesOnceAndIsTheFirstBlock) {
     Run();
     EXPECT_EQ(host.yields, 1);
-    EXPECT_EQ(state.Nonce, 0);
+    EXPECT_EQ(state.nonce, 0);
     EXPECT_EQ(Field_(Field::Nonce), "keep");      // no nonce: the field keeps its text
     EXPECT_EQ(Field_(Field::BlockNonce), "old");  // written only from the second block
     EXPECT_EQ(Field_(Field::PaddedMessage), PaddedHex("abc"));
@@ -132,8 +122,8 @@ TEST_F(Search, FirstCalcWithAutoOffHashesOnceAndIsTheFirstBlock) {
     EXPECT_EQ(Field_(Field::Volume), "3128432319");
     EXPECT_EQ(Field_(Field::AverageVolume), "3128432319");
     EXPECT_EQ(results.records, std::vector<std::string>{kRecord1});
-    EXPECT_EQ(state.StartTime, 3600.25);
-    EXPECT_EQ(state.StartDay, host.day);
+    EXPECT_EQ(state.start_seconds, 3600.25);
+    EXPECT_EQ(state.start_day, host.day);
     EXPECT_FALSE(fs::exists(DataFilePath()));  // IO off
     EXPECT_TRUE(host.reports.empty());
 }
@@ -144,7 +134,7 @@ TEST_F(Search, SuccessiveCalcsHashSuccessiveNonces) {
     EXPECT_EQ(host.yields, 2);
     EXPECT_EQ(Field_(Field::Nonce), " 0");
     EXPECT_EQ(Field_(Field::Hash), ReferenceSha256Hex("abc0"));
-    EXPECT_EQ(state.Nonce, 1);
+    EXPECT_EQ(state.nonce, 1);
 }
 
 struct NonceRow {
@@ -158,7 +148,7 @@ void PrintTo(const NonceRow& row, std::ostream* os) { *os << row.name; }
 class NonceTexts : public Search, public ::testing::WithParamInterface<NonceRow> {};
 
 TEST_P(NonceTexts, MessageEndsWithTheNonceDigits) {
-    state.Nonce = GetParam().nonce;
+    state.nonce = GetParam().nonce;
     Run();
     EXPECT_EQ(Field_(Field::Nonce), GetParam().nonce_field);
     EXPECT_EQ(Field_(Field::Hash), ReferenceSha256Hex(GetParam().hashed));
@@ -178,12 +168,12 @@ INSTANTIATE_TEST_SUITE_P(
 // Where 15 significant digits no longer tell nonces apart, every hash still
 // takes a message of its own, and the record shows the same digits.
 TEST_F(Search, LargeNoncesNeverRepeatAMessage) {
-    state.AutoFlag = 1;
-    state.Nonce = 1e15 - 3;
+    state.auto_on = true;
+    state.nonce = 1e15 - 3;
     std::vector<std::string> hashed;
     host.on_yield = [&](int y) {
         hashed.push_back(Field_(Field::Hash));
-        if (y == 6) state.StopFlag = 1;
+        if (y == 6) state.stop_requested = true;
     };
     Run();
     const std::vector<std::string> expected{
@@ -199,39 +189,39 @@ TEST_F(Search, LargeNoncesNeverRepeatAMessage) {
 // Past 2^53 adding one no longer changes a double: the run hashes the last
 // exact nonce, then stops and says why, instead of hashing it forever.
 TEST_F(Search, RunStopsAfterTheLastExactNonce) {
-    state.AutoFlag = 1;
-    state.Nonce = kLastExactNonce - 1;
+    state.auto_on = true;
+    state.nonce = kLastExactNonce - 1;
     host.on_yield = [&](int y) {
-        if (y > 5) state.StopFlag = 1;  // a safety net, never reached
+        if (y > 5) state.stop_requested = true;  // a safety net, never reached
     };
     Run();
     EXPECT_EQ(host.yields, 1);  // 2^53 - 1, then 2^53 without a yield after it
     EXPECT_EQ(Field_(Field::Hash), ReferenceSha256Hex("abc9007199254740992"));
-    EXPECT_EQ(state.StopFlag, 1);
+    EXPECT_TRUE(state.stop_requested);
     ASSERT_EQ(host.reports.size(), 1u);
     EXPECT_NE(host.reports[0].find("9007199254740992"), std::string::npos) << host.reports[0];
 }
 
 TEST_F(Search, TypedNonceBeyondTheExactRangeHashesNothing) {
-    state.Nonce = 1e20;
+    state.nonce = 1e20;
     Run();
     EXPECT_EQ(host.yields, 0);
     EXPECT_EQ(Field_(Field::Hash), "");
-    EXPECT_EQ(state.StopFlag, 1);
+    EXPECT_TRUE(state.stop_requested);
     ASSERT_EQ(host.reports.size(), 1u);
     EXPECT_NE(host.reports[0].find("100000000000000000000"), std::string::npos) << host.reports[0];
 }
 
 TEST_F(Search, StopAtThirdYieldEndsAfterTheHashInProgressAndFileGetsHeaderOnce) {
-    state.AutoFlag = 1;
-    state.IoFlag = 1;
+    state.auto_on = true;
+    state.io_on = true;
     PressStopAtYield(3, [this](int y) {
         if (y == 1) host.clock = 3601.75;
     });
     Run();
     EXPECT_EQ(host.yields, 3);
-    EXPECT_EQ(state.Nonce, 2);       // abc, abc0, abc1 hashed
-    EXPECT_EQ(state.CycleCount, 0);  // reset by the stop
+    EXPECT_EQ(state.nonce, 2);   // abc, abc0, abc1 hashed
+    EXPECT_EQ(state.hashes, 0);  // reset by the stop
     EXPECT_EQ(Field_(Field::Hash), ReferenceSha256Hex("abc1"));
     EXPECT_EQ(Field_(Field::BlockNonce), " 0");
     EXPECT_EQ(Field_(Field::DeltaTime), "     1.50");
@@ -240,8 +230,8 @@ TEST_F(Search, StopAtThirdYieldEndsAfterTheHashInProgressAndFileGetsHeaderOnce) 
     EXPECT_EQ(ReadFile(DataFilePath()), header1 + kRecord1 + "\r\n" + kRecord2 + "\r\n");
 
     // "Calc" again after the stop: the first hash after a stop writes a header.
-    state.StopFlag = 0;
-    state.AutoFlag = 0;
+    state.stop_requested = false;
+    state.auto_on = false;
     host.clock = 3610.25;
     Run();
     EXPECT_EQ(Field_(Field::Hashes), " 1");
@@ -253,24 +243,24 @@ TEST_F(Search, StopAtThirdYieldEndsAfterTheHashInProgressAndFileGetsHeaderOnce) 
 // After Stop the count starts anew; the run's first hash is no block here,
 // and the first record written later still begins a stretch with a header.
 TEST_F(Search, FirstRecordAfterStopGetsAHeaderWhenTheFirstHashIsNoBlock) {
-    state.AutoFlag = 1;
-    state.IoFlag = 1;
+    state.auto_on = true;
+    state.io_on = true;
     PressStopAtYield(4);
     Run();
     ASSERT_EQ(results.records.size(), 3u);  // abc, abc0, abc2
 
-    state.StopFlag = 0;
+    state.stop_requested = false;
     std::size_t records_after_first_hash = 0;
     host.on_yield = [&](int y) {
         if (y == 5) records_after_first_hash = results.records.size();
-        if (results.records.size() == 4) state.StopFlag = 1;
-        if (y > 2000) state.StopFlag = 1;
+        if (results.records.size() == 4) state.stop_requested = true;
+        if (y > 2000) state.stop_requested = true;
     };
     Run();
     ASSERT_EQ(records_after_first_hash, 3u) << "abc3 should be no block";
     ASSERT_EQ(results.records.size(), 4u);
     const std::string file = ReadFile(DataFilePath());
-    const std::string second_header = "Nonce  " + std::to_string(static_cast<long long>(state.Nonce - 1)) +
+    const std::string second_header = "Nonce  " + std::to_string(static_cast<long long>(state.nonce - 1)) +
                                       " Limit 0 Msg abc\r\n" + results.records[3] + "\r\n";
     EXPECT_NE(file.find(second_header), std::string::npos) << file;
 }
@@ -278,12 +268,12 @@ TEST_F(Search, FirstRecordAfterStopGetsAHeaderWhenTheFirstHashIsNoBlock) {
 TEST_F(Search, LimitReachedMakesEveryHashBelowItABlockAndHoldsTheMinimum) {
     // Of "abc1321".."abc1642" only 1322 and 1642 fall below 2^20.
     control.fields[Field::Limit] = "1048576";
-    state.Nonce = 1321;
-    state.AutoFlag = 1;
+    state.nonce = 1321;
+    state.auto_on = true;
     PressStopAtYield(1642 - 1321 + 1);
     Run();
-    EXPECT_EQ(state.Limit, 1048576);
-    EXPECT_EQ(state.MinNumber, 1048576);
+    EXPECT_EQ(state.limit, 1048576);
+    EXPECT_EQ(state.minimum, 1048576);
     ASSERT_EQ(results.records.size(), 3u);
     EXPECT_NE(results.records[1].find("00021395"), std::string::npos);  // leading zeros kept
     EXPECT_EQ(Field_(Field::MinimumWord), "00043581");
@@ -294,21 +284,21 @@ TEST_F(Search, LimitReachedMakesEveryHashBelowItABlockAndHoldsTheMinimum) {
 }
 
 TEST_F(Search, MinimumBackToZeroStartsANewSequence) {
-    state.AutoFlag = 1;
+    state.auto_on = true;
     PressStopAtYield(2, [this](int y) {
         if (y == 1) {
-            state.MinNumber = 0;  // what a message change's reset does
+            state.minimum = 0;  // what a message change's reset does
             host.clock = 5000;
         }
     });
     Run();
     ASSERT_EQ(results.records.size(), 2u);
-    EXPECT_EQ(state.BlockCount, 1);
-    EXPECT_EQ(state.StartTime, 5000);
-    EXPECT_EQ(state.MinNumber, 1454111703);
+    EXPECT_EQ(state.blocks_in_sequence, 1);
+    EXPECT_EQ(state.start_seconds, 5000);
+    EXPECT_EQ(state.minimum, 1454111703);
     EXPECT_EQ(Field_(Field::DeltaTime), "     0.00");
     EXPECT_EQ(Field_(Field::BlockNonce), "old");
-    EXPECT_EQ(Field_(Field::Volume), "1454111703");  // the hash alone, not times CycleCount
+    EXPECT_EQ(Field_(Field::Volume), "1454111703");  // the hash alone, not times the hash count
 }
 
 struct ElapsedRow {
@@ -327,7 +317,7 @@ TEST_P(Elapsed, SecondBlockShowsTrueElapsedSeconds) {
     const ElapsedRow& row = GetParam();
     host.clock = row.start;
     host.day = row.start_day;
-    state.AutoFlag = 1;
+    state.auto_on = true;
     PressStopAtYield(2, [&](int y) {
         if (y == 1) {
             host.clock = row.later;
@@ -365,11 +355,11 @@ TEST_P(LimitRanges, RoundedHalfToEvenAndClampedWithOneReportPerField) {
     const RangeRow& row = GetParam();
     control.fields[Field::Limit] = row.limit_field;
     control.fields[Field::LowLimit] = row.low_field;
-    state.AutoFlag = 1;
+    state.auto_on = true;
     PressStopAtYield(3);
     Run();
-    EXPECT_EQ(state.Limit, row.limit);
-    EXPECT_EQ(state.LowLimit, row.low);
+    EXPECT_EQ(state.limit, row.limit);
+    EXPECT_EQ(state.low_limit, row.low);
     ASSERT_EQ(host.reports.size(), row.reports);  // per run start, not per hash
     for (const auto& r : host.reports) EXPECT_NE(r.find("this run uses"), std::string::npos) << r;
 }
@@ -397,8 +387,8 @@ TEST_F(Search, LimitReportNamesTheValueAndTheOneUsed) {
 TEST_F(Search, UnwritableDataFileIsReportedOncePerEpisodeAndRunGoesOn) {
     // A directory in the data file's place cannot be opened, whoever runs this.
     fs::create_directory(DataFilePath());
-    state.AutoFlag = 1;
-    state.IoFlag = 1;
+    state.auto_on = true;
+    state.io_on = true;
     std::string written_between;
     // Blocks: abc, abc0 (fail), abc2 (works), abc15 (fails again).
     PressStopAtYield(17, [&](int y) {
@@ -422,7 +412,7 @@ TEST_F(Search, ReadOnlyDirectoryIsReported) {
     using fs::perms;
     fs::permissions(dir_, perms::owner_read | perms::owner_exec | perms::group_read | perms::group_exec |
                               perms::others_read | perms::others_exec);
-    state.IoFlag = 1;
+    state.io_on = true;
     const auto reported = [this] {
         Run();
         return results.records.size() == 1 && host.reports.size() == 1 &&
@@ -480,10 +470,10 @@ void PrintTo(const BatchRow& row, std::ostream* os) { *os << row.name; }
 
 // A reset as a message, nonce or limit edit makes it.
 void Reset(RunState& s) {
-    s.MinCount = 0;
-    s.MinNumber = 0;
-    s.CycleCount = 0;
-    s.Nonce = -1;
+    s.block_number = 0;
+    s.minimum = 0;
+    s.hashes = 0;
+    s.nonce = -1;
 }
 
 class BatchedSearch : public Search, public ::testing::WithParamInterface<BatchRow> {
@@ -492,9 +482,9 @@ protected:
         const BatchRow& row = GetParam();
         RunLog log;
         RunState s;
-        s.AutoFlag = 1;
-        s.IoFlag = 1;
-        s.Nonce = row.nonce;
+        s.auto_on = true;
+        s.io_on = true;
+        s.nonce = row.nonce;
         LoggingControl c;
         c.log = &log.writes;
         c.fields = {{Field::Message, row.message}, {Field::Limit, row.limit}, {Field::LowLimit, "0"}};
@@ -503,23 +493,23 @@ protected:
         h.on_yield = [&](int y) {
             h.clock += 0.25;
             if (row.script) row.script(y, s, c);
-            if (y == row.yields) s.StopFlag = 1;
+            if (y == row.yields) s.stop_requested = true;
         };
         const std::string file = (dir_ / (batched ? "batched.txt" : "single.txt")).string();
         talvoren::DataFile data(file);
         Main(s, c, r, h, data, batched);
         // A second run after the stop, as "Calc" again would start it.
-        s.StopFlag = 0;
+        s.stop_requested = false;
         h.on_yield = [&](int y) {
-            if (y == row.yields + 20) s.StopFlag = 1;
+            if (y == row.yields + 20) s.stop_requested = true;
         };
         Main(s, c, r, h, data, batched);
         log.records = r.records;
         log.reports = h.reports;
         log.data_file = ReadFile(file);
-        log.statistics = NumberText(s.Nonce) + NumberText(s.CycleCount) + NumberText(s.MinNumber) +
-                         NumberText(static_cast<double>(s.MinCount)) + NumberText(s.Volume) +
-                         NumberText(s.AverageVolume) + s.NonceText;
+        log.statistics = NumberText(s.nonce) + NumberText(s.hashes) + NumberText(s.minimum) +
+                         NumberText(static_cast<double>(s.block_number)) + NumberText(s.volume) +
+                         NumberText(s.average_volume) + s.nonce_text;
         return log;
     }
 };
@@ -552,13 +542,13 @@ INSTANTIATE_TEST_SUITE_P(
                                }},
                       BatchRow{"NonceClickedBackIntoTheBatch", "abc", 0, "0", 40,
                                [](int y, RunState& s, FakeControl&) {
-                                   if (y == 21) s.Nonce -= 3;
+                                   if (y == 21) s.nonce -= 3;
                                }},
                       BatchRow{"NonceTypedMidBatch", "abc", 5, "0", 60,
                                [](int y, RunState& s, FakeControl&) {
                                    if (y == 21) {
                                        Reset(s);
-                                       s.Nonce = 1000;
+                                       s.nonce = 1000;
                                    }
                                }},
                       BatchRow{"LimitEditResetsMidBatch", "abc", 0, "200000000", 60,
@@ -578,7 +568,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Search, LongMessageNeedsMoreThanThreeBlocks) {
     const std::string message(300, 'x');
     control.fields[Field::Message] = message;
-    state.IoFlag = 1;
+    state.io_on = true;
     Run();
     EXPECT_EQ(Field_(Field::Hash), ReferenceSha256Hex(message));
     EXPECT_EQ(Field_(Field::PaddedMessage).size(), 5u * 128);  // five blocks
@@ -601,14 +591,14 @@ class RecordColumns : public ::testing::TestWithParam<RecordRow> {};
 TEST_P(RecordColumns, NothingWrittenIsLost) {
     const RecordRow& row = GetParam();
     RunState state;
-    state.MinCount = row.block;
-    state.Nonce = row.nonce;
-    state.NonceText = NonceText(row.nonce);
-    state.HashNumber = 3128432319;
-    state.Volume = state.AverageVolume = row.volume;
+    state.block_number = row.block;
+    state.nonce = row.nonce;
+    state.nonce_text = NonceText(row.nonce);
+    state.first_word = 3128432319;
+    state.volume = state.average_volume = row.volume;
     BlockFigures figures;
     figures.first_word = HashMessage("abc")[0];
-    figures.Ratio = state.HashNumber / state.MaxWord;
+    figures.ratio = state.first_word / state.max_word;
     EXPECT_EQ(BlockRecord(state, figures), row.record);
 }
 

@@ -7,6 +7,7 @@
 #include "display/display.h"
 #include "engine/message.h"
 #include "engine/search.h"
+#include "engine/search_input.h"
 #include "hexword/hexword.h"
 
 namespace talvoren::forms {
@@ -29,7 +30,7 @@ constexpr std::array<ControlEntry<ControlId>, kControlCount> kControls{{
      {"Command1", K::Button, "Test", 5520, 360, 855, 375, 0, "Open the test window for single word operations"}},
     {ControlId::MessageLabel, {"LMsg", K::Label, "Msg", 120, 840, 495, 375, 3}},
     {ControlId::Message,
-     {"TMsg", K::TextField, "I am Orvantis", 720, 840, 2055, 375, 2,
+     {"TMsg", K::TextField, kStartMessage, 720, 840, 2055, 375, 2,
       "The message; each hash appends the nonce's digits to it"}},
     {ControlId::NonceLabel, {"LNonce", K::Label, "Nonce", 3000, 840, 495, 255, 11}},
     {ControlId::Nonce,
@@ -114,7 +115,7 @@ Finally(F) -> Finally<F>;
 
 }  // namespace
 
-void NextMesg(std::string& message) {
+void NextMessage(std::string& message) {
     message.resize(std::min<std::size_t>(message.size(), 10));
     // Codes are counted as whole numbers, so a byte above 'z' (up to 255)
     // wraps to 'A' like 'z' does instead of overflowing.
@@ -132,22 +133,22 @@ ControlForm::ControlForm(RunState& state, Host& host, Shell& shell)
     : FormOf("Control Form", 8775, 5520, kLayouts), state_(state), host_(host), shell_(shell), result_(geometry()) {
     (*this)[ControlId::LimitHex].setBackground(kWhite);
 
-    (*this)[ControlId::CalcButton].on_click = [this] { CommandMain_Click(); };
-    (*this)[ControlId::EndButton].on_click = [this] { CommandEnd_Click(); };
-    (*this)[ControlId::TestButton].on_click = [this] { Command1_Click(); };
-    (*this)[ControlId::AutoSwitch].on_click = [this] { Tauto_Click(); };
-    (*this)[ControlId::IoSwitch].on_click = [this] { Tio_Click(); };
-    (*this)[ControlId::ContinueSwitch].on_click = [this] { Tcontinue_Click(); };
-    (*this)[ControlId::LimitHex].on_change = [this] { THLimit_Change(); };
-    (*this)[ControlId::Limit].on_change = [this] { Tlimit_Change(); };
-    (*this)[ControlId::Message].on_change = [this] { TMsg_Change(); };
-    (*this)[ControlId::Nonce].on_change = [this] { TNonce_Change(); };
-    (*this)[ControlId::Nonce].on_click = [this] { TNonce_Click(); };
-    (*this)[ControlId::TestCase].on_change = [this] { TTest_Change(); };
+    (*this)[ControlId::CalcButton].on_click = [this] { onCalcClicked(); };
+    (*this)[ControlId::EndButton].on_click = [this] { onEndClicked(); };
+    (*this)[ControlId::TestButton].on_click = [this] { onTestClicked(); };
+    (*this)[ControlId::AutoSwitch].on_click = [this] { onAutoClicked(); };
+    (*this)[ControlId::IoSwitch].on_click = [this] { onIoClicked(); };
+    (*this)[ControlId::ContinueSwitch].on_click = [this] { onContinueClicked(); };
+    (*this)[ControlId::LimitHex].on_change = [this] { onLimitHexChanged(); };
+    (*this)[ControlId::Limit].on_change = [this] { onLimitChanged(); };
+    (*this)[ControlId::Message].on_change = [this] { onMessageChanged(); };
+    (*this)[ControlId::Nonce].on_change = [this] { onNonceChanged(); };
+    (*this)[ControlId::Nonce].on_click = [this] { onNonceClicked(); };
+    (*this)[ControlId::TestCase].on_change = [this] { onTestCaseChanged(); };
     test_.on_end = [this] { EndProgram(); };
     // A record is added while the Message field and the nonce text still
     // hold what the record's hash took.
-    result_.hash_source = [this] { return HashSource{(*this)[ControlId::Message].text(), state_.NonceText}; };
+    result_.hash_source = [this] { return HashSource{(*this)[ControlId::Message].text(), state_.nonce_text}; };
 }
 
 namespace {
@@ -187,25 +188,25 @@ void ControlForm::setText(Field f, std::string_view value) {
     // its hash still in place.
     if (f == Field::Hash && !value.empty()) {
         latest_hash_.message = (*this)[ControlId::Message].text();
-        latest_hash_.nonce_text = state_.NonceText;
+        latest_hash_.nonce_text = state_.nonce_text;
     }
     field(f).setText(value);
 }
 
 HashSource ControlForm::latestHash() const {
     if (!(*this)[ControlId::Digest].text().empty()) return latest_hash_;
-    return {(*this)[ControlId::Message].text(), state_.NonceText};
+    return {(*this)[ControlId::Message].text(), state_.nonce_text};
 }
 
-void ControlForm::Form_Load() {
+void ControlForm::load() {
     RunState& s = state_;
-    s.MinNumber = 0;
-    s.MinCount = 0;
-    s.AutoFlag = 0;
-    s.CycleCount = 0;
-    s.Busy = 0;
+    s.minimum = 0;
+    s.block_number = 0;
+    s.auto_on = false;
+    s.hashes = 0;
+    s.searching = false;
 
-    TestCases();
+    loadTestCase();
 
     WindowGeometry& g = geometry();
     g.top = 1;
@@ -218,19 +219,19 @@ void ControlForm::Form_Load() {
     r.top = g.top;
     r.left = g.left + *g.outer_width;
 
-    s.MonthDays = kMonthDays;
-    s.ContinueFlag = 0;
+    s.month_days = kMonthDays;
+    s.continue_on = false;
     (*this)[ControlId::LowLimit].setText(MaskFormat(0, kFractionMask));
-    s.MaxWord = HexToDec("ffffffff");
-    s.Limit = 0;
+    s.max_word = kMaxWord;
+    s.limit = 0;
     // The limit is 0 here; a double holds every limit exactly anyway.
-    (*this)[ControlId::Limit].setText(PlainNumberText(static_cast<double>(s.Limit)));
+    (*this)[ControlId::Limit].setText(PlainNumberText(static_cast<double>(s.limit)));
     std::string hex;
-    DecToHex(static_cast<double>(s.Limit), hex);
+    DecToHex(static_cast<double>(s.limit), hex);
     (*this)[ControlId::LimitHex].setText(hex);
 }
 
-void ControlForm::CommandMain_Click() {
+void ControlForm::onCalcClicked() {
     if (ending_) return;
     ++run_depth_;
     Finally leave{[this] { --run_depth_; }};
@@ -238,37 +239,37 @@ void ControlForm::CommandMain_Click() {
     Control& end_button = (*this)[ControlId::EndButton];
     for (;;) {
         end_button.setText("Stop");
-        s.StopFlag = 0;
+        s.stop_requested = false;
         do {
-            s.Busy = 1;
+            s.searching = true;
             {
-                Finally idle{[&s] { s.Busy = 0; }};
+                Finally idle{[&s] { s.searching = false; }};
                 Main(s, *this, result_, host_, data_file_);
             }
             // Once the program ends, no further event may run a handler.
             if (ending_) return;
             host_.yield();
             if (ending_) return;
-        } while (!(s.StopFlag == 1 || s.AutoFlag == 0));
+        } while (!s.stop_requested && s.auto_on);
         end_button.setText("End");
-        if (!(s.ContinueFlag == 1 && s.StopFlag == 0)) return;
-        s.AutoFlag = 1;
+        if (!s.continue_on || s.stop_requested) return;
+        s.auto_on = true;
         std::string message = (*this)[ControlId::Message].text();
-        NextMesg(message);
+        NextMessage(message);
         (*this)[ControlId::Message].setText(message);
-        s.MinCount = 0;
-        s.MinNumber = 0;
-        s.CycleCount = 0;
-        s.Nonce = -1;
+        s.block_number = 0;
+        s.minimum = 0;
+        s.hashes = 0;
+        s.nonce = -1;
     }
 }
 
-void ControlForm::CommandEnd_Click() {
+void ControlForm::onEndClicked() {
     Control& button = (*this)[ControlId::EndButton];
     if (button.text() == "Stop") {
         button.setText("End");
-        state_.StopFlag = 1;
-        state_.CycleCount = 0;
+        state_.stop_requested = true;
+        state_.hashes = 0;
         host_.yield();
     } else {
         EndProgram();
@@ -278,11 +279,11 @@ void ControlForm::CommandEnd_Click() {
 void ControlForm::EndProgram() {
     if (ending_) return;
     ending_ = true;
-    state_.StopFlag = 1;
+    state_.stop_requested = true;
     shell_.quit();
 }
 
-void ControlForm::Command1_Click() { showWindow(FormId::Test); }
+void ControlForm::onTestClicked() { showWindow(FormId::Test); }
 
 void ControlForm::showWindow(FormId id) {
     Form& form = id == FormId::Result ? static_cast<Form&>(result_)
@@ -299,72 +300,72 @@ void ControlForm::windowClosed(FormId id) {
     if (id == FormId::Test) test_.setVisible(false);
 }
 
-void ControlForm::Tauto_Click() {
-    state_.AutoFlag = switch_yes_no((*this)[ControlId::AutoSwitch]) ? 1 : 0;
+void ControlForm::onAutoClicked() {
+    state_.auto_on = switch_yes_no((*this)[ControlId::AutoSwitch]);
     ResetWithoutNonce();
 }
 
-void ControlForm::Tio_Click() { state_.IoFlag = switch_yes_no((*this)[ControlId::IoSwitch]) ? 1 : 0; }
+void ControlForm::onIoClicked() { state_.io_on = switch_yes_no((*this)[ControlId::IoSwitch]); }
 
-void ControlForm::Tcontinue_Click() { state_.ContinueFlag = switch_yes_no((*this)[ControlId::ContinueSwitch]) ? 1 : 0; }
+void ControlForm::onContinueClicked() { state_.continue_on = switch_yes_no((*this)[ControlId::ContinueSwitch]); }
 
-void ControlForm::THLimit_Change() {
-    if (state_.Busy == 1) return;
+void ControlForm::onLimitHexChanged() {
+    if (state_.searching) return;
     Control& f = (*this)[ControlId::LimitHex];
     std::string typed = f.text();
     std::string s;
-    Hextest(typed, s);
+    KeepHexDigits(typed, s);
     f.setText(s);
     f.setBackground(s.size() == 8 ? kWhite : (s.size() == 7 || s.size() == 9) ? kYellow : kRed);
     const double v = HexToDec(s);
     (*this)[ControlId::Limit].setText(NumberText(v));
-    (*this)[ControlId::LowLimit].setText(MaskFormat(v / state_.MaxWord, kFractionMask));
+    (*this)[ControlId::LowLimit].setText(MaskFormat(v / state_.max_word, kFractionMask));
     ResetWithoutNonce();
 }
 
-void ControlForm::Tlimit_Change() {
+void ControlForm::onLimitChanged() {
     const double v = LeadingNumber((*this)[ControlId::Limit].text());
-    (*this)[ControlId::LowLimit].setText(MaskFormat(v / state_.MaxWord, kFractionMask));
+    (*this)[ControlId::LowLimit].setText(MaskFormat(v / state_.max_word, kFractionMask));
     ResetWithoutNonce();
 }
 
-void ControlForm::TMsg_Change() {
-    if (state_.Busy == 1) return;
+void ControlForm::onMessageChanged() {
+    if (state_.searching) return;
     ResetWithoutNonce();
-    state_.NonceText.clear();
+    state_.nonce_text.clear();
     // PaddedHex counts blocks without the old 16-bit bound, so long messages
     // preview correctly.
     (*this)[ControlId::PaddedMessage].setText(PaddedHex((*this)[ControlId::Message].text()));
     (*this)[ControlId::Digest].setText("");
 }
 
-void ControlForm::TNonce_Change() {
-    if (state_.Busy == 1) return;
+void ControlForm::onNonceChanged() {
+    if (state_.searching) return;
     const std::string text = (*this)[ControlId::Nonce].text();
-    state_.NonceText = text;
-    INIT();
-    state_.Nonce = nonce_of(text);
+    state_.nonce_text = text;
+    resetSequence();
+    state_.nonce = nonce_of(text);
 }
 
-void ControlForm::TNonce_Click() {
+void ControlForm::onNonceClicked() {
     const std::string text = (*this)[ControlId::Nonce].text();
-    state_.NonceText = text;
-    state_.Nonce = nonce_of(text);
+    state_.nonce_text = text;
+    state_.nonce = nonce_of(text);
 }
 
-void ControlForm::TTest_Change() { TestCases(); }
+void ControlForm::onTestCaseChanged() { loadTestCase(); }
 
-void ControlForm::INIT() {
-    state_.MinCount = 0;
-    state_.MinNumber = 0;
-    state_.CycleCount = 0;
-    state_.Nonce = -1;
+void ControlForm::resetSequence() {
+    state_.block_number = 0;
+    state_.minimum = 0;
+    state_.hashes = 0;
+    state_.nonce = -1;
     for (int i = 0; i < kResultLines; ++i) result_.setLine(i, " ");
 }
 
 void ControlForm::ResetWithoutNonce() {
-    INIT();
-    // A changed field runs TNonce_Change, which resets once more and reads
+    resetSequence();
+    // A changed field runs onNonceChanged, which resets once more and reads
     // the empty field as no nonce.
     (*this)[ControlId::Nonce].setText("");
 }
@@ -373,17 +374,17 @@ void ControlForm::LoadNonce(double nonce, const std::string& text) {
     (*this)[ControlId::Nonce].setText(text);
     // Set directly as well: the field may have held the text already, and
     // during a run its change handler does nothing.
-    state_.NonceText = text;
-    state_.Nonce = nonce;
+    state_.nonce_text = text;
+    state_.nonce = nonce;
 }
 
 // Every case starts its run with its own nonce (cases 1 and 2 with none):
 // the message goes first, because its change resets the nonce.
-void ControlForm::TestCases() {
+void ControlForm::loadTestCase() {
     const double t = LeadingNumber((*this)[ControlId::TestCase].text());
     Control& message = (*this)[ControlId::Message];
     if (t == 1 || t == 2) {
-        message.setText(t == 1 ? "I am Orvantis" : kCase2);
+        message.setText(t == 1 ? kStartMessage : kCase2);
         LoadNonce(-1, "");
     } else if (t == 3 || t == 4) {
         const double n = t == 3 ? 2083236893 : 1388185038;
@@ -392,7 +393,7 @@ void ControlForm::TestCases() {
     } else if (t == 5) {
         const std::string header = ReferenceHeader(277316, state_);
         // The field shows the nonce as cases 3 and 4 do, with its leading blank.
-        const double n = state_.Nonce;
+        const double n = state_.nonce;
         message.setText(header);
         LoadNonce(n, NumberText(n));
     }

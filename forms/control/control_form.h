@@ -66,7 +66,7 @@ enum class ControlId : std::size_t {
 inline constexpr std::size_t kControlCount = 44;
 
 // The odometer over the first ten characters that gives the next message.
-void NextMesg(std::string& message);
+void NextMessage(std::string& message);
 
 class ControlForm : public FormOf<ControlId>, public ControlPort {
 public:
@@ -86,27 +86,27 @@ public:
     HashSource latestHash() const;
 
     // Handlers.
-    void Form_Load();
-    void CommandMain_Click();
-    void CommandEnd_Click();
-    void Command1_Click();
-    void Tauto_Click();
-    void Tio_Click();
-    void Tcontinue_Click();
-    void THLimit_Change();
-    void Tlimit_Change();
-    void TMsg_Change();
-    void TNonce_Change();
-    void TNonce_Click();
-    void TTest_Change();
+    void load();
+    void onCalcClicked();
+    void onEndClicked();
+    void onTestClicked();
+    void onAutoClicked();
+    void onIoClicked();
+    void onContinueClicked();
+    void onLimitHexChanged();
+    void onLimitChanged();
+    void onMessageChanged();
+    void onNonceChanged();
+    void onNonceClicked();
+    void onTestCaseChanged();
 
-    void INIT();
-    void TestCases();
+    void resetSequence();
+    void loadTestCase();
 
     // Ends the program: every loop unwinds at its next yield and none restarts.
     void EndProgram();
     bool ending() const { return ending_; }
-    // Calls of CommandMain_Click in progress (nested ones included).
+    // Calls of onCalcClicked in progress (nested ones included).
     int runDepth() const { return run_depth_; }
 
     // A window closed by the user; a later show makes it visible again.
@@ -121,7 +121,7 @@ public:
     const std::string& dataFile() const { return data_file_.path(); }
 
 private:
-    // INIT, and the nonce field emptied: after the reset the next hash takes
+    // resetSequence, and the nonce field emptied: after the reset the next hash takes
     // the message alone, and the field must not show a nonce it will not use.
     void ResetWithoutNonce();
     // A test case's nonce, loaded after its message (whose change resets it).

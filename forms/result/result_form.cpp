@@ -49,7 +49,7 @@ void ResultForm::addRecord(std::string_view record) {
         sources_.back().reset();
 }
 
-void ResultForm::Form_Load() {
+void ResultForm::load() {
     loaded_ = true;
     const int w = 7700;
     WindowGeometry& g = geometry();

@@ -24,7 +24,7 @@ public:
     // The form loads on first use: the first write of a line, or being shown.
     bool loaded() const { return loaded_; }
     void ensureLoaded() {
-        if (!loaded_) Form_Load();
+        if (!loaded_) load();
     }
 
     Control& line(int i);
@@ -40,7 +40,7 @@ public:
     const std::optional<HashSource>& lineSource(int i) const { return sources_.at(static_cast<std::size_t>(i)); }
 
 private:
-    void Form_Load();
+    void load();
 
     const WindowGeometry& control_window_;
     bool loaded_ = false;

@@ -116,7 +116,7 @@ const HexWord* RowWord(const BlockRecording& b, int round, RoundRow row, bool be
 
 Digest DigestXor(const Digest& x, const Digest& y) {
     Digest out;
-    for (std::size_t i = 0; i < out.size(); ++i) out[i] = XORS(x[i], y[i]);
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = XorWords(x[i], y[i]);
     return out;
 }
 

@@ -23,23 +23,23 @@ const std::string kHeader277316 =
 
 class ControlFormTest : public ::testing::Test {
 protected:
-    void SetUp() override { form.Form_Load(); }
+    void SetUp() override { form.load(); }
 
     std::string text(ControlId id) { return form[id].text(); }
     void type(ControlId id, const std::string& value) { form[id].setText(value); }
 
     // Puts counters and result lines into a state that a reset visibly undoes.
     void dirty() {
-        state.MinCount = 3;
-        state.MinNumber = 77;
-        state.CycleCount = 9;
-        state.Nonce = 41;
+        state.block_number = 3;
+        state.minimum = 77;
+        state.hashes = 9;
+        state.nonce = 41;
         form.result().addRecord("a record");
     }
     void expectReset() {
-        EXPECT_EQ(state.MinCount, 0);
-        EXPECT_EQ(state.MinNumber, 0);
-        EXPECT_EQ(state.CycleCount, 0);
+        EXPECT_EQ(state.block_number, 0);
+        EXPECT_EQ(state.minimum, 0);
+        EXPECT_EQ(state.hashes, 0);
         for (int i = 0; i < kResultLines; ++i) EXPECT_EQ(form.result().lineText(i), " ") << "line " << i;
     }
 
@@ -62,12 +62,12 @@ TEST_F(ControlFormTest, StartUpFieldsSwitchesAndLimit) {
     for (ControlId toggle : {ControlId::AutoSwitch, ControlId::IoSwitch, ControlId::ContinueSwitch})
         EXPECT_EQ(text(toggle), "No") << form[toggle].layout().name;
     EXPECT_EQ(text(ControlId::EndButton), "End");
-    EXPECT_EQ(state.Nonce, -1);
-    EXPECT_EQ(state.NonceText, "");
-    EXPECT_EQ(state.Limit, 0);
-    EXPECT_EQ(state.AutoFlag, 0);
-    EXPECT_EQ(state.ContinueFlag, 0);
-    EXPECT_EQ(state.MaxWord, 4294967295.0);
+    EXPECT_EQ(state.nonce, -1);
+    EXPECT_EQ(state.nonce_text, "");
+    EXPECT_EQ(state.limit, 0);
+    EXPECT_FALSE(state.auto_on);
+    EXPECT_FALSE(state.continue_on);
+    EXPECT_EQ(state.max_word, 4294967295.0);
     for (int i = 0; i < kResultLines; ++i) EXPECT_EQ(form.result().lineText(i), " ") << "line " << i;
 }
 
@@ -102,8 +102,8 @@ TEST_P(TestCasesTest, LoadsMessageAndNonce) {
     for (const std::string& t : row.typed) type(ControlId::TestCase, t);
     EXPECT_EQ(text(ControlId::Message), row.message);
     EXPECT_EQ(text(ControlId::Nonce), row.nonce_field);
-    EXPECT_EQ(state.Nonce, row.nonce);
-    EXPECT_EQ(state.NonceText, row.nonce_field);  // the digits the next hash appends
+    EXPECT_EQ(state.nonce, row.nonce);
+    EXPECT_EQ(state.nonce_text, row.nonce_field);  // the digits the next hash appends
     // The preview appears only when some case changed the message.
     const bool changed = row.typed.size() > 1 || row.message != "I am Orvantis";
     EXPECT_EQ(text(ControlId::PaddedMessage), changed ? PaddedHex(row.message) : "");
@@ -138,8 +138,8 @@ TEST_F(ControlFormTest, TestCase7ChangesNothing) {
     EXPECT_EQ(text(ControlId::Message), "I am Orvantis");
     EXPECT_EQ(text(ControlId::Nonce), "");
     EXPECT_EQ(text(ControlId::PaddedMessage), "");
-    EXPECT_EQ(state.Nonce, 41);
-    EXPECT_EQ(state.CycleCount, 9);
+    EXPECT_EQ(state.nonce, 41);
+    EXPECT_EQ(state.hashes, 9);
     EXPECT_EQ(form.result().lineText(9), before_line9);
 }
 
@@ -203,15 +203,15 @@ TEST_F(ControlFormTest, MessageChangePreviewsPaddingAndResets) {
     type(ControlId::Message, "abc");
     form[ControlId::Digest].setText("digest");
     dirty();
-    state.NonceText = " 5";
+    state.nonce_text = " 5";
     type(ControlId::Message, "abcd");
     const std::string preview = text(ControlId::PaddedMessage);
     ASSERT_EQ(preview.size(), 128u);
     EXPECT_EQ(preview.substr(0, 10), "6162636480");
     EXPECT_EQ(preview.substr(112), "0000000000000020");
     EXPECT_EQ(text(ControlId::Digest), "");
-    EXPECT_EQ(state.NonceText, "");
-    EXPECT_EQ(state.Nonce, -1);
+    EXPECT_EQ(state.nonce_text, "");
+    EXPECT_EQ(state.nonce, -1);
     expectReset();
 }
 
@@ -234,11 +234,11 @@ class ResetEmptiesNonceField : public ControlFormTest, public ::testing::WithPar
 
 TEST_P(ResetEmptiesNonceField, NextHashAndFieldAgree) {
     type(ControlId::Nonce, "5");
-    ASSERT_EQ(state.Nonce, 5);
+    ASSERT_EQ(state.nonce, 5);
     GetParam().reset(form);
-    EXPECT_EQ(state.Nonce, -1);
+    EXPECT_EQ(state.nonce, -1);
     EXPECT_EQ(text(ControlId::Nonce), "");
-    EXPECT_EQ(state.NonceText, "");
+    EXPECT_EQ(state.nonce_text, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -252,36 +252,36 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ControlFormTest, ResetDuringRunEmptiesNonceFieldToo) {
     type(ControlId::Nonce, "5");
-    state.Busy = 1;  // the field's own handler is suspended
+    state.searching = true;  // the field's own handler is suspended
     form[ControlId::AutoSwitch].click();
-    EXPECT_EQ(state.Nonce, -1);
+    EXPECT_EQ(state.nonce, -1);
     EXPECT_EQ(text(ControlId::Nonce), "");
 }
 
 TEST_F(ControlFormTest, TypedNonceIsTheNextNonce) {
     dirty();
     type(ControlId::Nonce, "5");
-    EXPECT_EQ(state.Nonce, 5);
-    EXPECT_EQ(state.NonceText, "5");
-    EXPECT_EQ(state.CycleCount, 0);
+    EXPECT_EQ(state.nonce, 5);
+    EXPECT_EQ(state.nonce_text, "5");
+    EXPECT_EQ(state.hashes, 0);
     type(ControlId::Nonce, "abc");  // letters read as 0, not as no nonce
-    EXPECT_EQ(state.Nonce, 0);
+    EXPECT_EQ(state.nonce, 0);
     type(ControlId::Nonce, "");
-    EXPECT_EQ(state.Nonce, -1);
+    EXPECT_EQ(state.nonce, -1);
 }
 
 TEST_F(ControlFormTest, NonceClickTakesFieldWithoutReset) {
     type(ControlId::Nonce, " 17");
     dirty();
     form[ControlId::Nonce].click();
-    EXPECT_EQ(state.Nonce, 17);
-    EXPECT_EQ(state.NonceText, " 17");
-    EXPECT_EQ(state.CycleCount, 9);
+    EXPECT_EQ(state.nonce, 17);
+    EXPECT_EQ(state.nonce_text, " 17");
+    EXPECT_EQ(state.hashes, 9);
 }
 
 TEST_F(ControlFormTest, BusySuppressesMessageNonceAndHexLimitHandlers) {
     dirty();
-    state.Busy = 1;
+    state.searching = true;
     type(ControlId::Message, "new message");
     type(ControlId::Nonce, "99");
     type(ControlId::LimitHex, "00z");
@@ -290,12 +290,12 @@ TEST_F(ControlFormTest, BusySuppressesMessageNonceAndHexLimitHandlers) {
     EXPECT_EQ(text(ControlId::PaddedMessage), "");
     EXPECT_EQ(text(ControlId::Limit), " 0");
     EXPECT_EQ(form[ControlId::LimitHex].background(), kWhite);
-    EXPECT_EQ(state.Nonce, 41);
-    EXPECT_EQ(state.CycleCount, 9);
+    EXPECT_EQ(state.nonce, 41);
+    EXPECT_EQ(state.hashes, 9);
     EXPECT_EQ(form.result().lineText(9), "a record");
     // The decimal limit and the test case act during a run too.
     type(ControlId::Limit, "5");
-    EXPECT_EQ(state.CycleCount, 0);
+    EXPECT_EQ(state.hashes, 0);
 }
 
 struct ToggleRow {
@@ -315,11 +315,11 @@ TEST_P(ToggleTest, ClickFlipsTextAndFlag) {
     dirty();
     form[row.field].click();
     EXPECT_EQ(text(row.field), row.after);
-    const double flag = row.field == ControlId::AutoSwitch ? state.AutoFlag
-                        : row.field == ControlId::IoSwitch ? state.IoFlag
-                                                           : state.ContinueFlag;
+    const double flag = row.field == ControlId::AutoSwitch ? state.auto_on
+                        : row.field == ControlId::IoSwitch ? state.io_on
+                                                           : state.continue_on;
     EXPECT_EQ(flag, row.flag);
-    EXPECT_EQ(state.CycleCount == 0, row.resets);
+    EXPECT_EQ(state.hashes == 0, row.resets);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -341,7 +341,7 @@ TEST_F(ControlFormTest, OutputFieldsHaveNoHandlers) {
         dirty();
         type(name, "typed");
         form[name].click();
-        EXPECT_EQ(state.CycleCount, 9) << form[name].layout().name;
+        EXPECT_EQ(state.hashes, 9) << form[name].layout().name;
     }
 }
 
@@ -355,7 +355,7 @@ class NextMesgTest : public ::testing::TestWithParam<NextRow> {};
 
 TEST_P(NextMesgTest, Odometer) {
     std::string m = GetParam().in;
-    NextMesg(m);
+    NextMessage(m);
     EXPECT_EQ(m, GetParam().out);
 }
 

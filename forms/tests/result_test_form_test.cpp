@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class TestFormTest : public ::testing::Test {
 protected:
-    void SetUp() override { form.Form_Load(); }
+    void SetUp() override { form.load(); }
 
     RunState state;
     ScriptedHost host;

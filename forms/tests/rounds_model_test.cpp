@@ -440,7 +440,7 @@ TEST_F(RoundsModelTest, NoComparisonWhereTheSecondHashHasNoBlock) {
 // The forms hand the rounds window the message and nonce a hash took.
 class HashSourceFormTest : public ::testing::Test {
 protected:
-    void SetUp() override { form.Form_Load(); }
+    void SetUp() override { form.load(); }
 
     // The hash a source stands for, checked against a digest text.
     static std::string DigestOf(const HashSource& s) { return DigestText(HashMessage(HashedText(s))); }
@@ -453,8 +453,8 @@ protected:
 
 TEST_F(HashSourceFormTest, LatestHashIsTheOneTheDigestFieldShows) {
     form[ControlId::Nonce].setText("41");
-    form.CommandMain_Click();
-    form.CommandMain_Click();
+    form.onCalcClicked();
+    form.onCalcClicked();
     EXPECT_EQ(form.latestHash(), (HashSource{"I am Orvantis", " 42"}));
     EXPECT_EQ(DigestOf(form.latestHash()), form[ControlId::Digest].text());
     // A nonce typed afterwards is not what the digest shown took.
@@ -466,11 +466,11 @@ TEST_F(HashSourceFormTest, LatestHashIsTheOneTheDigestFieldShows) {
 }
 
 TEST_F(HashSourceFormTest, EveryResultLineKeepsItsHashsMessageAndNonce) {
-    form.Tauto_Click();  // the run hashes the message alone, then nonces 0, 1, 2 ...
+    form.onAutoClicked();  // the run hashes the message alone, then nonces 0, 1, 2 ...
     host.on_yield = [&](int n) {
-        if (n >= 300) state.StopFlag = 1;
+        if (n >= 300) state.stop_requested = true;
     };
-    form.CommandMain_Click();
+    form.onCalcClicked();
     ResultForm& results = form.result();
     int lines = 0;
     for (int i = 0; i < kResultLines; ++i) {
@@ -494,7 +494,7 @@ TEST_F(HashSourceFormTest, EveryResultLineKeepsItsHashsMessageAndNonce) {
     ASSERT_LT(lines, kResultLines);
     EXPECT_EQ(results.lineSource(kResultLines - lines)->nonce_text, "");  // the run's first hash
     // Clearing the lines forgets their hashes.
-    form.INIT();
+    form.resetSequence();
     for (int i = 0; i < kResultLines; ++i) EXPECT_FALSE(results.lineSource(i)) << "line " << i;
 }
 

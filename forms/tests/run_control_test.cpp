@@ -24,7 +24,7 @@ using testing::ScriptedHost;
 
 class RunControlTest : public ::testing::Test {
 protected:
-    void SetUp() override { form.Form_Load(); }
+    void SetUp() override { form.load(); }
 
     std::string text(ControlId id) { return form[id].text(); }
     void click(ControlId id) { form[id].click(); }
@@ -41,16 +41,16 @@ TEST_F(RunControlTest, CalcWithAutoOffHashesOnce) {
     host.on_yield = [&](int n) {
         if (n == 1) {
             caption_during_hash = text(ControlId::EndButton);
-            busy_during_hash = state.Busy;
+            busy_during_hash = state.searching;
         }
     };
     click(ControlId::CalcButton);
     EXPECT_EQ(caption_during_hash, "Stop");
     EXPECT_EQ(busy_during_hash, 1);
     EXPECT_EQ(text(ControlId::EndButton), "End");
-    EXPECT_EQ(state.Busy, 0);
-    EXPECT_EQ(state.CycleCount, 1);
-    EXPECT_EQ(state.Nonce, 0);
+    EXPECT_FALSE(state.searching);
+    EXPECT_EQ(state.hashes, 1);
+    EXPECT_EQ(state.nonce, 0);
     EXPECT_EQ(text(ControlId::Digest).size(), 64u);
     EXPECT_EQ(text(ControlId::BlockNumber), " 1");  // the first hash of a sequence is a block
     EXPECT_EQ(text(ControlId::Nonce), "");          // no nonce: the field keeps its text
@@ -59,8 +59,8 @@ TEST_F(RunControlTest, CalcWithAutoOffHashesOnce) {
 
     click(ControlId::CalcButton);  // the next press appends the advanced nonce
     EXPECT_EQ(text(ControlId::Nonce), " 0");
-    EXPECT_EQ(state.Nonce, 1);
-    EXPECT_EQ(state.CycleCount, 2);
+    EXPECT_EQ(state.nonce, 1);
+    EXPECT_EQ(state.hashes, 2);
 }
 
 TEST_F(RunControlTest, StopEndsAutoRunAndResetsCycleCount) {
@@ -69,16 +69,16 @@ TEST_F(RunControlTest, StopEndsAutoRunAndResetsCycleCount) {
     host.on_yield = [&](int n) {
         if (n == 5) {
             click(ControlId::EndButton);
-            cycles_right_after_stop = state.CycleCount;
+            cycles_right_after_stop = state.hashes;
             EXPECT_EQ(text(ControlId::EndButton), "End");
         }
         ASSERT_LT(n, 100) << "the run did not stop";
     };
     click(ControlId::CalcButton);
     EXPECT_EQ(cycles_right_after_stop, 0);
-    EXPECT_EQ(state.Nonce, 4);  // five hashes: nonces -1 to 3
+    EXPECT_EQ(state.nonce, 4);  // five hashes: nonces -1 to 3
     EXPECT_EQ(text(ControlId::EndButton), "End");
-    EXPECT_EQ(state.StopFlag, 1);
+    EXPECT_TRUE(state.stop_requested);
 }
 
 TEST_F(RunControlTest, AutoSwitchedOffDuringRunEndsIt) {
@@ -101,7 +101,7 @@ TEST_F(RunControlTest, ContinueModeRunsNextMessageInAutoMode) {
         if (n == 5) {
             message_in_second_run = text(ControlId::Message);
             auto_text = text(ControlId::AutoSwitch);
-            auto_flag = state.AutoFlag;
+            auto_flag = state.auto_on;
             caption = text(ControlId::EndButton);
             click(ControlId::EndButton);
         }
@@ -129,7 +129,7 @@ TEST_F(RunControlTest, MessageTypedDuringRunIsHashedFromNextHashWithoutReset) {
     };
     click(ControlId::CalcButton);
     EXPECT_EQ(preview_after_edit, PaddedHex("other0"));
-    EXPECT_EQ(state.Nonce, 1);  // the edit did not reset the nonce
+    EXPECT_EQ(state.nonce, 1);  // the edit did not reset the nonce
 }
 
 TEST_F(RunControlTest, NestedCalcRunsInsideAndOneStopEndsBoth) {
@@ -144,7 +144,7 @@ TEST_F(RunControlTest, NestedCalcRunsInsideAndOneStopEndsBoth) {
     click(ControlId::CalcButton);
     EXPECT_EQ(deepest, 2);
     EXPECT_EQ(form.runDepth(), 0);
-    EXPECT_EQ(state.Busy, 0);
+    EXPECT_FALSE(state.searching);
     EXPECT_EQ(text(ControlId::EndButton), "End");
 }
 
@@ -162,7 +162,7 @@ TEST_F(RunControlTest, TestFormCalcDuringRunLeavesTheRunAlone) {
     };
     click(ControlId::CalcButton);
     EXPECT_EQ(t[TestControlId::Result].text(), "81234567");
-    EXPECT_EQ(state.Nonce, 3);
+    EXPECT_EQ(state.nonce, 3);
     EXPECT_NE(form.result().lineText(9), " ");
 }
 

@@ -47,8 +47,8 @@ constexpr auto kLayouts = LayoutsOf(kControls);
 }  // namespace
 
 TestForm::TestForm() : FormOf("Test Form", 7035, 3090, kLayouts) {
-    (*this)[TestControlId::CalcButton].on_click = [this] { CommandCalc_Click(); };
-    (*this)[TestControlId::EndButton].on_click = [this] { CommandEnd_Click(); };
+    (*this)[TestControlId::CalcButton].on_click = [this] { onCalcClicked(); };
+    (*this)[TestControlId::EndButton].on_click = [this] { onEndClicked(); };
 }
 
 void TestForm::select(int position) {
@@ -58,17 +58,17 @@ void TestForm::select(int position) {
 void TestForm::Calc() {
     TestFields f;
     for (std::size_t i = 0; i < 3; ++i) {
-        f.Tin[i] = (*this)[kTin[i]].text();
-        f.Tinbin[i] = (*this)[kTinbin[i]].text();
+        f.inputs[i] = (*this)[kTin[i]].text();
+        f.input_bits[i] = (*this)[kTinbin[i]].text();
     }
-    f.Tout = (*this)[TestControlId::Result].text();
-    f.ToutBin = (*this)[TestControlId::ResultBits].text();
-    f.Tn = (*this)[TestControlId::Count].text();
+    f.result = (*this)[TestControlId::Result].text();
+    f.result_bits = (*this)[TestControlId::ResultBits].text();
+    f.count = (*this)[TestControlId::Count].text();
     f.op = selected_;
     CalcOperation(f);
-    (*this)[TestControlId::Result].setText(f.Tout);
-    for (std::size_t i = 0; i < 3; ++i) (*this)[kTinbin[i]].setText(f.Tinbin[i]);
-    (*this)[TestControlId::ResultBits].setText(f.ToutBin);
+    (*this)[TestControlId::Result].setText(f.result);
+    for (std::size_t i = 0; i < 3; ++i) (*this)[kTinbin[i]].setText(f.input_bits[i]);
+    (*this)[TestControlId::ResultBits].setText(f.result_bits);
     (*this)[TestControlId::Message].setText(f.message);
 }
 

@@ -36,14 +36,14 @@ public:
     int selected() const { return selected_; }
     void select(int position);
 
-    void CommandCalc_Click() { Calc(); }
+    void onCalcClicked() { Calc(); }
     // CalcOperation on the form's fields; LMessage says why when the words
     // give no result word, and is empty otherwise.
     void Calc();
 
     // The form's "End" ends the whole program; the control form decides how.
     std::function<void()> on_end;
-    void CommandEnd_Click() {
+    void onEndClicked() {
         if (on_end) on_end();
     }
 

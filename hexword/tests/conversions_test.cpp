@@ -129,7 +129,7 @@ TEST(HexToBin, FourBitsPerDigitAndOddLengthRefused) {
     EXPECT_EQ(out, "previous");
 }
 
-TEST(Hextest, KeepsHexDigitsOfBothCasesAndZeroesTheRest) {
+TEST(KeepHexDigits, KeepsHexDigitsOfBothCasesAndZeroesTheRest) {
     struct Row {
         std::string typed;
         std::string cleaned;
@@ -143,7 +143,7 @@ TEST(Hextest, KeepsHexDigitsOfBothCasesAndZeroesTheRest) {
     for (auto& r : rows) {
         std::string text = r.typed;
         std::string result = "old";
-        Hextest(text, result);
+        KeepHexDigits(text, result);
         EXPECT_EQ(result, r.cleaned) << r.typed;
         EXPECT_EQ(text, r.cleaned) << r.typed;
     }

@@ -20,39 +20,24 @@ std::string cube_root_constant(int prime) {
     return HexWord::from_value(static_cast<std::uint32_t>(std::floor(f * 4294967296.0L))).str();
 }
 
-// A table of its own, so the result does not depend on which test filled
-// the program's tables first.
-TEST(Tables, EmptyUntilFilledThenPublishedValues) {
-    HashTables t;
-    EXPECT_EQ(t.K[0], "");
-    EXPECT_EQ(t.H0[0], "");
-
-    GetHK(t);
-
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(t.H0[static_cast<std::size_t>(i)], kInitial[i]) << i;
-    EXPECT_EQ(t.H0[8], "");
+// The constants recomputed: H0 from the square roots of the first eight
+// primes, K from the cube roots of the first 64, so a mistyped literal shows.
+TEST(Tables, ConstantsEqualTheirRoots) {
     int prime = 1;
-    for (int i = 0; i < 64; ++i) {
+    for (std::size_t i = 0; i < 64; ++i) {
         for (++prime;; ++prime) {
             bool is_prime = true;
             for (int d = 2; d * d <= prime; ++d) is_prime = is_prime && prime % d != 0;
             if (is_prime) break;
         }
-        EXPECT_EQ(t.K[static_cast<std::size_t>(i)], cube_root_constant(prime)) << i;
+        if (i < 8) {
+            std::string h;
+            GetH(prime, h);
+            EXPECT_EQ(h, kInitial[i]) << i;
+            EXPECT_EQ(kInitialHash[i].text(), kInitial[i]) << i;
+        }
+        EXPECT_EQ(kRoundConstants[i].text(), cube_root_constant(prime)) << i;
     }
-    EXPECT_EQ(t.K[0], "428a2f98");
-    EXPECT_EQ(t.K[63], "c67178f2");
-    EXPECT_EQ(t.K[64], "");
-    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(t.H0[i], kInitialHash[i].text()) << i;
-    for (std::size_t i = 0; i < 64; ++i) EXPECT_EQ(t.K[i], kRoundConstants[i].text()) << i;
-}
-
-TEST(Tables, RefillLeavesValuesUnchanged) {
-    GetHK();
-    const HashTables before = Tables();
-    GetHK();
-    EXPECT_EQ(Tables().H0, before.H0);
-    EXPECT_EQ(Tables().K, before.K);
 }
 
 TEST(Tables, InitialValueFromSquareRootOfPrime) {

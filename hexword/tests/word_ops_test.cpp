@@ -64,44 +64,27 @@ TEST(HexWord, AcceptsOnlyEightLowercaseHexDigits) {
 
 // ---- Digit-wise logic ---------------------------------------------------------------
 
+// One-digit texts: every digit pair against the four-bit operations.
 TEST(DigitLogic, AllDigitPairsEqualFourBitOperations) {
     const char* digits = "0123456789abcdef";
     for (int i = 0; i < 16; ++i) {
+        const std::string x(1, digits[i]);
         std::string r;
-        NOT1(digits[i], r);
+        NotWord(x, r);
         EXPECT_EQ(r, std::string(1, digits[15 - i]));
         for (int j = 0; j < 16; ++j) {
-            XOR1(digits[i], digits[j], r);
+            const std::string y(1, digits[j]);
+            XorWords(x, y, r);
             EXPECT_EQ(r, std::string(1, digits[i ^ j])) << digits[i] << digits[j];
-            AND1(digits[i], digits[j], r);
+            AndWords(x, y, r);
             EXPECT_EQ(r, std::string(1, digits[i & j])) << digits[i] << digits[j];
         }
     }
 }
 
-TEST(DigitLogic, BitPositionsOfOddCharacters) {
-    struct Row {
-        const char* name;
-        char c;
-        double p4, p3, p2, p1;
-    } rows[] = {
-        {"hex_digit_a", 'a', 1, 0, 1, 0},
-        {"capital_A_keeps_remainder_3", 'A', 1, 1, 1, 3},
-        {"blank_keeps_negative_value", ' ', 0, 0, 0, -16},
-    };
-    for (const auto& r : rows) {
-        DigitBits b;
-        DigitToBits(r.c, b);
-        EXPECT_EQ(b.pos[4], r.p4) << r.name;
-        EXPECT_EQ(b.pos[3], r.p3) << r.name;
-        EXPECT_EQ(b.pos[2], r.p2) << r.name;
-        EXPECT_EQ(b.pos[1], r.p1) << r.name;
-    }
-}
-
 struct TextOpRow {
     const char* name;
-    char op;  // 'x' XORS, 'a' ANDS, 'n' NOTS
+    char op;  // 'x' XorWords, 'a' AndWords, 'n' NotWord
     std::string in1, in2;
     std::string result;
 };
@@ -129,18 +112,18 @@ TEST(TextLogic, DigitRulesForHexAndOddCharacters) {
     };
     for (const auto& r : rows) {
         std::string out = "old";
-        if (r.op == 'x') XORS(r.in1, r.in2, out);
-        if (r.op == 'a') ANDS(r.in1, r.in2, out);
-        if (r.op == 'n') NOTS(r.in1, out);
+        if (r.op == 'x') XorWords(r.in1, r.in2, out);
+        if (r.op == 'a') AndWords(r.in1, r.in2, out);
+        if (r.op == 'n') NotWord(r.in1, out);
         EXPECT_EQ(out, r.result) << r.name;
     }
 }
 
 TEST(TextLogic, UnequalLengthsLeaveResultAsItWas) {
     std::string out = "previous";
-    XORS("12345678", "1234567", out);
+    XorWords("12345678", "1234567", out);
     EXPECT_EQ(out, "previous");
-    ANDS("12345678", "", out);
+    AndWords("12345678", "", out);
     EXPECT_EQ(out, "previous");
 }
 
@@ -196,7 +179,7 @@ TEST(ShiftRotate, NanCountLeavesResultUntouched) {
 
 struct WideRow {
     const char* fault;
-    char op;  // 'r' RightRotate, 's' RightShift, 'a' ADDS of word and other
+    char op;  // 'r' RightRotate, 's' RightShift, 'a' AddWords of word and other
     std::string word;
     double count;
     std::string other;
@@ -237,7 +220,7 @@ TEST(BeyondDoubleRange, ResultsKeepTheirLowestDigits) {
         else if (r.op == 's')
             RightShift(r.word, r.count, out);
         else
-            ADDS(r.word, r.other, out);
+            AddWords(r.word, r.other, out);
         EXPECT_EQ(out, r.result) << r.fault;
     }
 }
@@ -254,14 +237,14 @@ TEST(Adds, SumsWrapAndTheResultMayBeAnOperand) {
     };
     for (const auto& r : rows) {
         std::string out = "old";
-        ADDS(r.a, r.b, out);
+        AddWords(r.a, r.b, out);
         EXPECT_EQ(out, r.sum) << r.name;
     }
     std::string state = "6a09e667";
-    ADDS(state, "bb67ae85", state);
+    AddWords(state, "bb67ae85", state);
     EXPECT_EQ(state, "257194ec");
     std::string odd = "0000000A";
-    ADDS(odd, odd, odd);
+    AddWords(odd, odd, odd);
     EXPECT_EQ(odd, "00000022");
 }
 
@@ -275,26 +258,26 @@ TEST(FastPath, MatchesGeneralPathAndNativeOperations) {
         const std::string a = word(x), b = word(y);
         std::string fast, slow;
 
-        XORS(a, b, fast);
-        general::XORS(a, b, slow);
+        XorWords(a, b, fast);
+        general::XorWords(a, b, slow);
         ASSERT_EQ(fast, slow);
         ASSERT_EQ(fast, word(x ^ y));
-        ANDS(a, b, fast);
-        general::ANDS(a, b, slow);
+        AndWords(a, b, fast);
+        general::AndWords(a, b, slow);
         ASSERT_EQ(fast, slow);
         ASSERT_EQ(fast, word(x & y));
-        NOTS(a, fast);
-        general::NOTS(a, slow);
+        NotWord(a, fast);
+        general::NotWord(a, slow);
         ASSERT_EQ(fast, slow);
         ASSERT_EQ(fast, word(~x));
-        ADDS(a, b, fast);
-        general::ADDS(a, b, slow);
+        AddWords(a, b, fast);
+        general::AddWords(a, b, slow);
         ASSERT_EQ(fast, slow);
         ASSERT_EQ(fast, word(x + y));
         ASSERT_EQ(HexToDec(a), general::HexToDec(a));
 
         const HexWord hx = HexWord::from_value(x), hy = HexWord::from_value(y);
-        ASSERT_EQ(ADDS(hx, hy).value(), x + y);
+        ASSERT_EQ(AddWords(hx, hy).value(), x + y);
         for (unsigned n = 0; n <= 32; ++n) {
             RightRotate(a, n, fast);
             general::RightRotate(a, n, slow);
