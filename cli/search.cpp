@@ -47,7 +47,7 @@ constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // The largest --threads: more threads than cores only share the cores, and
 // this many keeps the memory and the time a stop takes small on any machine.
-constexpr std::uint64_t kMaxThreads = 1024;
+constexpr std::uint64_t kMaxThreads = 512;
 
 // Numbers are kept as typed and read by the program's own rules.
 struct SearchArgs {
@@ -300,8 +300,8 @@ void AddSearch(CLI::App& app, int& status) {
     auto* threads_opt =
         search
             ->add_option("--threads", args->threads,
-                         "Hashing threads, a whole decimal number from 1 to 1024 (more than the cores only share "
-                         "them; memory and the time to stop stay small up to 1024); default: one per core")
+                         "Hashing threads, a whole decimal number from 1 to 512 (more than the cores only share "
+                         "them; memory and the time to stop stay small up to 512); default: one per core, at most 512")
             ->type_name("T");
     auto* data_file_opt =
         search

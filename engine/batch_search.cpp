@@ -30,7 +30,7 @@ using Clock = std::chrono::steady_clock;
 // fewer nonces, so a stop or a progress step never waits for a long chunk.
 constexpr std::size_t kPieceBlocks = 16 * kLanes;
 // Digest memory of the whole ring, whatever the thread count.
-constexpr std::size_t kRingBytes = std::size_t{8} << 20;
+constexpr std::size_t kRingBytes = std::size_t{4} << 20;
 
 constexpr std::int64_t kLastNonce = static_cast<std::int64_t>(kLastExactNonce);
 
