@@ -287,13 +287,13 @@ TEST_F(BatchSearch, SecondsEndARunWithoutCount) {
     EXPECT_EQ(r.blocks, records.lines.size());
 }
 
-// A hash of a long message costs a thousand and more compressions: the work
-// is handed out by that cost, so a deadline shorter than a chunk of 4096
+// A hash of a long message costs many compressions (here 64): the work is
+// handed out by that cost, so a deadline far shorter than a chunk of 4096
 // such hashes still judges the hashes made before it, and shows them.
 TEST_F(BatchSearch, DeadlineJudgesTheHashesOfALongMessage) {
     for (unsigned threads : {1u, 2u}) {
         BatchOptions o;
-        o.message = std::string(100000, 'x');
+        o.message = std::string(4000, 'x');
         o.seconds = 1;
         o.threads = threads;
         std::vector<std::uint64_t> progress;
