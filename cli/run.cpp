@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <exception>
 #include <ios>
@@ -108,11 +108,11 @@ StdoutBuffer* g_stdout = nullptr;  // the one RunCommandLine is running with
 
 }  // namespace
 
-std::uint64_t ReadWholeNumber(std::string_view text, const std::string& option, std::uint64_t min,
-                              std::uint64_t max) {
+std::uint64_t ReadWholeNumber(std::string_view text, const std::string& option, std::uint64_t min, std::uint64_t max) {
     std::uint64_t value = 0;
     const char* end = text.data() + text.size();
-    const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const bool digits =
+        !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
     const auto [stop, ec] = std::from_chars(text.data(), end, value);
     if (!digits || ec != std::errc() || stop != end || value < min || value > max)
         throw CLI::ValidationError(option, "'" + std::string(text) + "' is not a whole number from " +

@@ -62,7 +62,7 @@ struct BatchOptions {
     // batches; a longer message gets proportionally fewer, and many threads
     // share a ring of fixed size.
     std::size_t chunk = 4096;
-    std::string data_file;               // empty: no data file
+    std::string data_file;  // empty: no data file
     // Where the records go besides the data file, for its failure report.
     std::string records_also_in = "standard output";
     // Called on the judging thread after every chunk.
