@@ -65,7 +65,8 @@ struct BatchOptions {
     std::string data_file;  // empty: no data file
     // Where the records go besides the data file, for its failure report.
     std::string records_also_in = "standard output";
-    // Called on the judging thread after every chunk.
+    // Called on the judging thread after every piece of hashes judged, and
+    // now and then while it waits for one.
     std::function<void(const BatchProgress&)> progress;
 };
 
