@@ -141,6 +141,11 @@ int RunCommandLine(int argc, const char* const* argv, std::string_view version, 
         CLI::App app{"Hex-word SHA-256 and the word calculator of Talvoren", "talvoren-cli"};
         app.set_version_flag("--version", "talvoren-cli " + std::string(version));
         app.require_subcommand(1);
+        app.footer(
+            "Exit status: 0 success; 1 a file or stream could not be read or written, a hashing thread could not "
+            "be started, (calc) the words give no result word, or (block) the hash misses its target; 2 a bad "
+            "command line or value; search ended by "
+            "SIGINT 130, SIGTERM 143, SIGHUP 129.");
         add(app, status);
         try {
             app.parse(argc, argv);
