@@ -144,8 +144,7 @@ int RunCommandLine(int argc, const char* const* argv, std::string_view version, 
         app.footer(
             "Exit status: 0 success; 1 a file or stream could not be read or written, a hashing thread could not "
             "be started, (calc) the words give no result word, or (block) the hash misses its target; 2 a bad "
-            "command line or value; search ended by "
-            "SIGINT 130, SIGTERM 143, SIGHUP 129.");
+            "command line or value; search ended by SIGINT 130, SIGTERM 143, SIGHUP 129.");
         add(app, status);
         try {
             app.parse(argc, argv);
