@@ -34,6 +34,9 @@ constexpr std::size_t kRingBytes = std::size_t{4} << 20;
 
 constexpr std::int64_t kLastNonce = static_cast<std::int64_t>(kLastExactNonce);
 
+// How long hashes already made are still judged after a stop or the deadline.
+constexpr auto kWindDown = std::chrono::milliseconds(250);
+
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 std::string Quoted(std::string_view text) {
@@ -70,11 +73,19 @@ public:
         data_file_.set_records_also_in(options.records_also_in);
     }
 
-    // Judges digests[i] as the hash of nonce first_nonce + i, every one of
-    // them: they are hashed, and a stop only keeps hashes from being made.
-    void JudgeDigests(const Digest* digests, std::int64_t first_nonce, std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i) JudgeOne(digests[i], first_nonce + static_cast<std::int64_t>(i));
+    // Judges digests[i] as the hash of nonce first_nonce + i: hashes already
+    // made are judged even after a stop, but for no longer than kWindDown
+    // after it (a record costs a data-file write). False when that ran out.
+    bool JudgeDigests(const Digest* digests, std::int64_t first_nonce, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (wind_down_end_ && i % 64 == 0 && Clock::now() >= *wind_down_end_) {
+                Progress();
+                return false;
+            }
+            JudgeOne(digests[i], first_nonce + static_cast<std::int64_t>(i));
+        }
         Progress();
+        return true;
     }
 
     void Progress() {
@@ -83,11 +94,11 @@ public:
 
     // The stop flag or the deadline.
     bool StopAsked() {
-        if (stop_.load(std::memory_order_relaxed)) {
-            result_.stopped = true;
-            return true;
-        }
-        return deadline_ && Clock::now() >= *deadline_;
+        const bool flag = stop_.load(std::memory_order_relaxed);
+        if (flag) result_.stopped = true;
+        const bool asked = flag || (deadline_ && Clock::now() >= *deadline_);
+        if (asked && !wind_down_end_) wind_down_end_ = Clock::now() + kWindDown;
+        return asked;
     }
 
     BatchResult Finish() {
@@ -125,7 +136,8 @@ private:
     const std::atomic<bool>& stop_;
     const Clock::time_point start_;
     std::optional<Clock::time_point> deadline_;
-    DataFile data_file_;  // written only with IoFlag = 1
+    std::optional<Clock::time_point> wind_down_end_;  // set once a stop is seen
+    DataFile data_file_;                              // written only with IoFlag = 1
     RunState state_;
     BatchResult result_;
 };
@@ -153,7 +165,7 @@ BatchResult RunOnCaller(NoncePlan plan, const BatchOptions& options, Judge& judg
         if (judge.StopAsked()) break;
         const std::size_t n = plan.SizeOf(k);
         HashNonceRun(options.message, plan.FirstOf(k), n, digests.data());
-        judge.JudgeDigests(digests.data(), plan.FirstOf(k), n);
+        if (!judge.JudgeDigests(digests.data(), plan.FirstOf(k), n)) break;
     }
     return judge.Finish();
 }
@@ -185,7 +197,8 @@ public:
 
     BatchResult Run(Judge& judge) {
         // Once a stop or the deadline is seen, what is hashed by then and
-        // comes next in nonce order is still judged; then the run ends.
+        // comes next in nonce order is still judged (for up to kWindDown);
+        // then the run ends.
         bool stopping = false;
         const auto see_stop = [&] {
             if (!stopping && judge.StopAsked()) {
@@ -213,8 +226,9 @@ public:
                     }
                     done = slot.done;
                 }
-                judge.JudgeDigests(slot.digests.data() + judged, plan_.FirstOf(k) + static_cast<std::int64_t>(judged),
-                                   done - judged);
+                if (!judge.JudgeDigests(slot.digests.data() + judged,
+                                        plan_.FirstOf(k) + static_cast<std::int64_t>(judged), done - judged))
+                    return judge.Finish();
                 judged = done;
                 see_stop();
             }

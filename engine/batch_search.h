@@ -85,8 +85,8 @@ struct BatchResult {
 // windows' "IO" does). host gives the time columns and hears the reports; it
 // and records are only used on the calling thread. stop may be set from any
 // thread or a signal handler, and so may the deadline pass: every hash
-// already made that comes next in nonce order is still judged, then the run
-// ends. A hashing thread that cannot be started throws std::runtime_error.
+// already made that comes next in nonce order is still judged (for at most a
+// quarter of a second), then the run ends. A hashing thread that cannot be started throws std::runtime_error.
 BatchResult RunBatchSearch(const BatchOptions& options, ResultPort& records, Host& host, const std::atomic<bool>& stop);
 
 }  // namespace talvoren
