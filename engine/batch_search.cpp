@@ -370,6 +370,8 @@ BatchResult RunBatchSearch(const BatchOptions& options, ResultPort& records, Hos
     plan.piece = std::min(piece, chunk);
     plan.chunk = chunk / plan.piece * plan.piece;
 
+    // A stop before the start makes no hashes, so none are judged.
+    if (judge.StopAsked()) return judge.Finish();
     if (workers == 0) return RunOnCaller(plan, options, judge);
     ChunkRing ring(plan, options.message, options.threads);
     return ring.Run(judge);
