@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <exception>
 #include <ios>
@@ -108,11 +108,11 @@ StdoutBuffer* g_stdout = nullptr;  // the one RunCommandLine is running with
 
 }  // namespace
 
-std::uint64_t ReadWholeNumber(std::string_view text, const std::string& option, std::uint64_t min,
-                              std::uint64_t max) {
+std::uint64_t ReadWholeNumber(std::string_view text, const std::string& option, std::uint64_t min, std::uint64_t max) {
     std::uint64_t value = 0;
     const char* end = text.data() + text.size();
-    const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const bool digits =
+        !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
     const auto [stop, ec] = std::from_chars(text.data(), end, value);
     if (!digits || ec != std::errc() || stop != end || value < min || value > max)
         throw CLI::ValidationError(option, "'" + std::string(text) + "' is not a whole number from " +
@@ -141,6 +141,10 @@ int RunCommandLine(int argc, const char* const* argv, std::string_view version, 
         CLI::App app{"Hex-word SHA-256 and the word calculator of Talvoren", "talvoren-cli"};
         app.set_version_flag("--version", "talvoren-cli " + std::string(version));
         app.require_subcommand(1);
+        app.footer(
+            "Exit status: 0 success; 1 a file or stream could not be read or written, a hashing thread could not "
+            "be started, (calc) the words give no result word, or (block) the hash misses its target; 2 a bad "
+            "command line or value; search ended by SIGINT 130, SIGTERM 143, SIGHUP 129.");
         add(app, status);
         try {
             app.parse(argc, argv);

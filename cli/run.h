@@ -29,8 +29,7 @@ int RunCommandLine(int argc, const char* const* argv, std::string_view version, 
 // digits only, leading zeros read as decimal ("010" is ten). A sign, a base
 // prefix, an exponent, blanks, an empty text or a value out of range throw
 // CLI::ValidationError naming the option and its range (a usage error).
-std::uint64_t ReadWholeNumber(std::string_view text, const std::string& option, std::uint64_t min,
-                              std::uint64_t max);
+std::uint64_t ReadWholeNumber(std::string_view text, const std::string& option, std::uint64_t min, std::uint64_t max);
 
 // Standard output is a pipe or socket whose reader has gone, found without
 // writing. It then counts as a failed write (EPIPE): std::cout goes bad and

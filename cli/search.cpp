@@ -49,7 +49,7 @@ constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // The largest --threads: more threads than cores only share the cores, and
 // this many keeps the memory and the time a stop takes small on any machine.
-constexpr std::uint64_t kMaxThreads = 1024;
+constexpr std::uint64_t kMaxThreads = 512;
 
 // Numbers are kept as typed and read by the program's own rules.
 struct SearchArgs {
@@ -165,8 +165,7 @@ std::string HexWordText(std::uint32_t v) {
 double ReadSeconds(const std::string& text) {
     double v = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v) || v <= 0 ||
-        v > 1e9)
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v) || v <= 0 || v > 1e9)
         throw CLI::ValidationError("--seconds", "'" + text + "' is not a number of seconds above 0 and up to 1e9");
     return v;
 }
@@ -180,20 +179,18 @@ BatchOptions ReadOptions(const SearchArgs& args, bool nonce_given, bool count_gi
         throw CLI::ValidationError("MESSAGE", "contains a line break; the data file keeps a message on one line");
     options.message = args.message;
     if (nonce_given)
-        options.first_nonce =
-            ReadWholeNumber(args.nonce, "--nonce", 0, static_cast<std::uint64_t>(kLastExactNonce));
+        options.first_nonce = ReadWholeNumber(args.nonce, "--nonce", 0, static_cast<std::uint64_t>(kLastExactNonce));
     limit = ReadLimit(args.limit);
     if (!limit.value) throw CLI::ValidationError("--limit", limit.error);
     options.limit = *limit.value;
     if (count_given)
         options.count = ReadWholeNumber(args.count, "--count", 1, std::numeric_limits<std::uint64_t>::max());
     if (seconds_given) options.seconds = ReadSeconds(args.seconds);
-    options.threads = threads_given
-                          ? static_cast<unsigned>(ReadWholeNumber(args.threads, "--threads", 1, kMaxThreads))
-                          : static_cast<unsigned>(
-                                std::clamp<std::uint64_t>(std::thread::hardware_concurrency(), 1, kMaxThreads));
-    if (args.data_file.empty() && args.data_file_given)
-        throw CLI::ValidationError("--data-file", "needs a file name");
+    options.threads =
+        threads_given
+            ? static_cast<unsigned>(ReadWholeNumber(args.threads, "--threads", 1, kMaxThreads))
+            : static_cast<unsigned>(std::clamp<std::uint64_t>(std::thread::hardware_concurrency(), 1, kMaxThreads));
+    if (args.data_file.empty() && args.data_file_given) throw CLI::ValidationError("--data-file", "needs a file name");
     options.data_file = args.data_file;
     options.records_also_in = args.quiet ? "" : "standard output";
     return options;
@@ -225,7 +222,7 @@ public:
     StopSignals& operator=(const StopSignals&) = delete;
 
 private:
-    struct sigaction previous_[std::size(kStopSignals)] {};
+    struct sigaction previous_[std::size(kStopSignals)]{};
 };
 
 int Search(const SearchArgs& args, bool nonce_given, bool count_given, bool seconds_given, bool threads_given) {
@@ -277,9 +274,7 @@ void AddSearch(CLI::App& app, int& status) {
     auto* search = app.add_subcommand(
         "search", "Run the control form's automatic nonce search: block records on stdout, a summary on stderr");
     auto args = std::make_shared<SearchArgs>();
-    search
-        ->add_option("MESSAGE", args->message,
-                     "The message the nonces are appended to; one line (no line break)")
+    search->add_option("MESSAGE", args->message, "The message the nonces are appended to; one line (no line break)")
         ->type_name("TEXT")
         ->capture_default_str();
     auto* nonce_opt =
@@ -295,8 +290,10 @@ void AddSearch(CLI::App& app, int& status) {
                      "every hash below it is")
         ->type_name("L")
         ->capture_default_str();
-    auto* count_opt = search->add_option("--count", args->count, "Stop after N hashes, a whole decimal number from "
-                                                                 "1 to 18446744073709551615")
+    auto* count_opt = search
+                          ->add_option("--count", args->count,
+                                       "Stop after N hashes, a whole decimal number from "
+                                       "1 to 18446744073709551615")
                           ->type_name("N");
     auto* seconds_opt = search->add_option("--seconds", args->seconds, "Stop after S seconds, above 0 and up to 1e9")
                             ->type_name("S")
@@ -304,8 +301,8 @@ void AddSearch(CLI::App& app, int& status) {
     auto* threads_opt =
         search
             ->add_option("--threads", args->threads,
-                         "Hashing threads, a whole decimal number from 1 to 1024 (more than the cores only share "
-                         "them; memory and the time to stop stay small up to 1024); default: one per core")
+                         "Hashing threads, a whole decimal number from 1 to 512 (more than the cores only share "
+                         "them; memory and the time to stop stay small up to 512); default: one per core, at most 512")
             ->type_name("T");
     auto* data_file_opt =
         search

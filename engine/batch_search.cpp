@@ -4,8 +4,8 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -30,9 +30,12 @@ using Clock = std::chrono::steady_clock;
 // fewer nonces, so a stop or a progress step never waits for a long chunk.
 constexpr std::size_t kPieceBlocks = 16 * kLanes;
 // Digest memory of the whole ring, whatever the thread count.
-constexpr std::size_t kRingBytes = std::size_t{8} << 20;
+constexpr std::size_t kRingBytes = std::size_t{4} << 20;
 
 constexpr std::int64_t kLastNonce = static_cast<std::int64_t>(kLastExactNonce);
+
+// How long hashes already made are still judged after a stop or the deadline.
+constexpr auto kWindDown = std::chrono::milliseconds(250);
 
 // Compressions one hash of the run costs: the message, the longest nonce's
 // 16 digits, the 0x80 byte and the 8-byte length, in 64-byte blocks.
@@ -61,11 +64,19 @@ public:
         data_file_.set_records_also_in(options.records_also_in);
     }
 
-    // Judges digests[i] as the hash of nonce first_nonce + i, every one of
-    // them: they are hashed, and a stop only keeps hashes from being made.
-    void JudgeDigests(const Digest* digests, std::int64_t first_nonce, std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i) JudgeOne(digests[i], first_nonce + static_cast<std::int64_t>(i));
+    // Judges digests[i] as the hash of nonce first_nonce + i: hashes already
+    // made are judged even after a stop, but for no longer than kWindDown
+    // after it (a record costs a data-file write). False when that ran out.
+    bool JudgeDigests(const Digest* digests, std::int64_t first_nonce, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (wind_down_end_ && i % 64 == 0 && Clock::now() >= *wind_down_end_) {
+                Progress();
+                return false;
+            }
+            JudgeOne(digests[i], first_nonce + static_cast<std::int64_t>(i));
+        }
         Progress();
+        return true;
     }
 
     void Progress() {
@@ -74,11 +85,11 @@ public:
 
     // The stop flag or the deadline.
     bool StopAsked() {
-        if (stop_.load(std::memory_order_relaxed)) {
-            result_.stopped = true;
-            return true;
-        }
-        return deadline_ && Clock::now() >= *deadline_;
+        const bool flag = stop_.load(std::memory_order_relaxed);
+        if (flag) result_.stopped = true;
+        const bool asked = flag || (deadline_ && Clock::now() >= *deadline_);
+        if (asked && !wind_down_end_) wind_down_end_ = Clock::now() + kWindDown;
+        return asked;
     }
 
     BatchResult Finish() {
@@ -116,7 +127,8 @@ private:
     const std::atomic<bool>& stop_;
     const Clock::time_point start_;
     std::optional<Clock::time_point> deadline_;
-    DataFile data_file_;  // written only with io_on
+    std::optional<Clock::time_point> wind_down_end_;  // set once a stop is seen
+    DataFile data_file_;                              // written only with io_on
     RunState state_;
     BatchResult result_;
 };
@@ -144,7 +156,7 @@ BatchResult RunOnCaller(NoncePlan plan, const BatchOptions& options, Judge& judg
         if (judge.StopAsked()) break;
         const std::size_t n = plan.SizeOf(k);
         HashNonceRun(options.message, plan.FirstOf(k), n, digests.data());
-        judge.JudgeDigests(digests.data(), plan.FirstOf(k), n);
+        if (!judge.JudgeDigests(digests.data(), plan.FirstOf(k), n)) break;
     }
     return judge.Finish();
 }
@@ -176,7 +188,8 @@ public:
 
     BatchResult Run(Judge& judge) {
         // Once a stop or the deadline is seen, what is hashed by then and
-        // comes next in nonce order is still judged; then the run ends.
+        // comes next in nonce order is still judged (for up to kWindDown);
+        // then the run ends.
         bool stopping = false;
         const auto see_stop = [&] {
             if (!stopping && judge.StopAsked()) {
@@ -204,8 +217,9 @@ public:
                     }
                     done = slot.done;
                 }
-                judge.JudgeDigests(slot.digests.data() + judged, plan_.FirstOf(k) + static_cast<std::int64_t>(judged),
-                                   done - judged);
+                if (!judge.JudgeDigests(slot.digests.data() + judged,
+                                        plan_.FirstOf(k) + static_cast<std::int64_t>(judged), done - judged))
+                    return judge.Finish();
                 judged = done;
                 see_stop();
             }
@@ -313,6 +327,8 @@ BatchResult RunBatchSearch(const BatchOptions& options, ResultPort& records, Hos
     plan.piece = std::min(piece, chunk);
     plan.chunk = chunk / plan.piece * plan.piece;
 
+    // A stop before the start makes no hashes, so none are judged.
+    if (judge.StopAsked()) return judge.Finish();
     if (workers == 0) return RunOnCaller(plan, options, judge);
     ChunkRing ring(plan, options.message, options.threads);
     return ring.Run(judge);

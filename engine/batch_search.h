@@ -46,10 +46,11 @@ struct BatchOptions {
     // batches; a longer message gets proportionally fewer, and many threads
     // share a ring of fixed size.
     std::size_t chunk = 4096;
-    std::string data_file;               // empty: no data file
+    std::string data_file;  // empty: no data file
     // Where the records go besides the data file, for its failure report.
     std::string records_also_in = "standard output";
-    // Called on the judging thread after every chunk.
+    // Called on the judging thread after every piece of hashes judged, and
+    // now and then while it waits for one.
     std::function<void(const BatchProgress&)> progress;
 };
 
@@ -68,8 +69,8 @@ struct BatchResult {
 // windows' "IO" does). host gives the time columns and hears the reports; it
 // and records are only used on the calling thread. stop may be set from any
 // thread or a signal handler, and so may the deadline pass: every hash
-// already made that comes next in nonce order is still judged, then the run
-// ends. A hashing thread that cannot be started throws std::runtime_error.
+// already made that comes next in nonce order is still judged (for at most a
+// quarter of a second), then the run ends. A hashing thread that cannot be started throws std::runtime_error.
 BatchResult RunBatchSearch(const BatchOptions& options, ResultPort& records, Host& host, const std::atomic<bool>& stop);
 
 }  // namespace talvoren

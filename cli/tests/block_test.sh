@@ -61,6 +61,17 @@ undecodable 'is above 4294967295' --nonce 4294967296
 undecodable 'is not a whole number' --nonce=-1
 undecodable 'is not a whole number' --nonce abc
 undecodable 'not expected' "$header152" "$header152"
+# Blanks around a nonce are refused, as search and trace refuse them.
+undecodable "the nonce ' 924591752' is not a whole number" --nonce ' 924591752'
+undecodable "the nonce '924591752 ' is not a whole number" "$header152" --nonce '924591752 '
+
+# Bits 01803456: the exponent 1 shifts the mantissa's bytes out before the
+# sign bit counts, so the target is 0, not "negative"; no hash meets it.
+"$cli" block "${header152%1903a30c}01803456" --nonce 924591752 > "$tmp/zero" 2> /dev/null; status=$?
+[ $status -eq 1 ] || fail "bits 01803456: status $status, want 1"
+[ "$(value "$tmp/zero" target)" = "$(printf '0%.0s' {1..64})" ] || fail "bits 01803456: target $(value "$tmp/zero" target)"
+tail -n 1 "$tmp/zero" | grep -q '^not valid: the block hash [0-9a-f]\{64\} is above the target 0\{64\}$' ||
+  fail "bits 01803456: verdict '$(tail -n 1 "$tmp/zero")'"
 
 echo "$failures failures"
 [ $failures -eq 0 ]

@@ -43,7 +43,7 @@ grep -qx "expected one block below the limit per 256 hashes; found $below in 3,0
   fail "expectation: $(tail -n 1 "$tmp/err") ($below below the limit)"
 
 # More threads: the same records in the same order.
-for threads in 2 3 1024; do
+for threads in 2 3 512; do
   "$cli" search abc --count 300 --threads $threads > "$tmp/many" 2> /dev/null || fail "threads $threads: status $?"
   [ "$(untimed "$tmp/many")" = "$(untimed "$tmp/one")" ] || fail "threads $threads: records differ"
 done
@@ -62,9 +62,12 @@ as_limited() {
   local run=(bash -c 'ulimit -u 1 && exec "$@"' limited "$@")
   if [ "$(id -u)" -eq 0 ]; then setpriv --reuid=65534 --regid=65534 --clear-groups "${run[@]}"; else "${run[@]}"; fi
 }
-as_limited "$cli" search abc --count 100 --threads 2 > "$tmp/out" 2> "$tmp/err"; status=$?
+# (The leak checker at exit needs a thread of its own.)
+ASAN_OPTIONS=detect_leaks=0 as_limited "$cli" search abc --count 100 --threads 2 > "$tmp/out" 2> "$tmp/err"
+status=$?
 [ $status -eq 1 ] || fail "thread limit: status $status, want 1: $(cat "$tmp/err")"
-grep -qx 'talvoren-cli: search: cannot start hashing thread 1 of 2: .*; try fewer --threads' "$tmp/err" ||
+[ "$(cat "$tmp/err")" = \
+  "talvoren-cli: search: cannot start hashing thread 1 of 2: Resource temporarily unavailable; try fewer --threads" ] ||
   fail "thread limit: $(cat "$tmp/err")"
 
 # --quiet: no records, the summary still.
@@ -140,7 +143,7 @@ refused "$(whole --count 1e3 1)" --count 1e3
 refused "$(whole --count ' 5' 1)" --count ' 5'
 refused "$(whole --count '5 ' 1)" --count '5 '
 refused "$(whole --count '' 1)" --count ''
-refused "$(whole --threads 1025 '1 to 1024')" --threads 1025
+refused "$(whole --threads 513 '1 to 512')" --threads 513
 refused "$(whole --threads 02x 1)" --threads 02x
 refused "$(whole --threads '' 1)" --threads ''
 refused "$(whole --threads -0 1)" --threads -0

@@ -72,5 +72,14 @@ for row in "${refused[@]}"; do
   [ -s "$tmp/err" ] || fail "$name: no message on stderr"
 done
 
+# Blanks around a nonce are refused, as search and block refuse them.
+for nonce in ' 5' '5 ' ' 5 '; do
+  for option in --nonce --compare; do
+    "$cli" trace "$option" "$nonce" --compare-message x > /dev/null 2> "$tmp/err"; status=$?
+    [ $status -eq 2 ] || fail "$option '$nonce': status $status, want 2"
+    grep -q "is not a whole number" "$tmp/err" || fail "$option '$nonce': $(cat "$tmp/err")"
+  done
+done
+
 if [ "$failures" -eq 0 ]; then echo "trace test: all checks passed"; fi
 exit $((failures > 0))

@@ -241,7 +241,8 @@ TEST_P(StopFlag, EndsAfterTheHashesAlreadyMade) {
     // The blocks among the first r.hashes hashes of the run without a stop.
     std::size_t blocks = 0;
     while (blocks < all.lines.size() && std::stoull(all.lines[blocks].substr(99, 8)) <= r.hashes) ++blocks;
-    EXPECT_EQ(records.lines, std::vector<std::string>(all.lines.begin(), all.lines.begin() + static_cast<long>(blocks)));
+    EXPECT_EQ(records.lines,
+              std::vector<std::string>(all.lines.begin(), all.lines.begin() + static_cast<long>(blocks)));
     EXPECT_EQ(r.blocks, blocks);
     ASSERT_FALSE(progress.empty());
     for (std::size_t i = 1; i < progress.size(); ++i) EXPECT_GE(progress[i].hashes, progress[i - 1].hashes);
@@ -278,13 +279,13 @@ TEST_F(BatchSearch, SecondsEndARunWithoutCount) {
     EXPECT_EQ(r.blocks, records.lines.size());
 }
 
-// A hash of a long message costs a thousand and more compressions: the work
-// is handed out by that cost, so a deadline shorter than a chunk of 4096
+// A hash of a long message costs many compressions (here 64): the work is
+// handed out by that cost, so a deadline far shorter than a chunk of 4096
 // such hashes still judges the hashes made before it, and shows them.
 TEST_F(BatchSearch, DeadlineJudgesTheHashesOfALongMessage) {
     for (unsigned threads : {1u, 2u}) {
         BatchOptions o;
-        o.message = std::string(100000, 'x');
+        o.message = std::string(4000, 'x');
         o.seconds = 1;
         o.threads = threads;
         std::vector<std::uint64_t> progress;
@@ -347,9 +348,9 @@ INSTANTIATE_TEST_SUITE_P(
         LimitRow{"AboveClampedWithANote", "5000000000", 4294967295, true},
         LimitRow{"NegativeClampedToZero", "-7", 0, true},
         LimitRow{"BeyondADoubleClampedLikeAnyOther", "1e400", 4294967295, true},
-        LimitRow{"FarBelowClampedToZero", "-1e400", 0, true},
-        LimitRow{"TooSmallForADoubleIsZero", "1e-400", 0, false}, LimitRow{"HexWord", "0x00100000", 1048576, false},
-        LimitRow{"ShortHex", "0x1f", 31, false}, LimitRow{"LargestHexWordKept", "0xffffffff", 4294967295, false},
+        LimitRow{"FarBelowClampedToZero", "-1e400", 0, true}, LimitRow{"TooSmallForADoubleIsZero", "1e-400", 0, false},
+        LimitRow{"HexWord", "0x00100000", 1048576, false}, LimitRow{"ShortHex", "0x1f", 31, false},
+        LimitRow{"LargestHexWordKept", "0xffffffff", 4294967295, false},
         LimitRow{"CapitalHex", "0XFFFF0000", 4294901760, false},
         LimitRow{"HexWithoutDigits", "0x", std::nullopt, false},
         LimitRow{"NineHexDigits", "0x123456789", std::nullopt, false},

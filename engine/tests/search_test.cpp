@@ -613,9 +613,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RecordRow{"OverlongNonceTextStaysApartFromTheHashWord", 1, 12345, 3128432319,
                                 " 1  12345  3128432319 ba7816bf      0       0   0.0000     0.0000      3128432319"
                                 "  3128432319         12347  .72839491"},
-                      RecordRow{"WideVolumesKeepTheFrontOfTheRecord", 1, 5, 1e16,
+                      RecordRow{"WideVolumesKeepTheFrontOfTheRecordAndStayApart", 1, 5, 1e16,
                                 " 1  5    3128432319  ba7816bf       0       0   0.0000     0.0000    10000000000000000"
-                                "10000000000000000        7  .72839491"},
+                                " 10000000000000000        7  .72839491"},
                       RecordRow{
                           "SixteenDigitNonceKeepsEveryDigit", 1, 1234567890123456, 3128432319,
                           " 1  1234567890123456  3128432319 ba7816bf      0       0   0.0000     0.0000   3128432319"
