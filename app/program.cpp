@@ -217,6 +217,8 @@ void Program::afterAction() {
     // Inside a run the refresh timer keeps up; otherwise show the outcome now.
     if (model_.runDepth() == 0 && !quit_requested_) {
         syncAll();
+        if (model_.state().MinCount > 0)
+            statistics_.live().advance(static_cast<double>(model_.state().RunHashes - sequence_base_));
         statistics_.refresh();
     }
 }

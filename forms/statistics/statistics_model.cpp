@@ -61,6 +61,12 @@ void StatisticsModel::sample(double hashes, double seconds, double rate) {
     ++revision_;
 }
 
+void StatisticsModel::advance(double hashes) {
+    if (hashes <= hashes_) return;
+    hashes_ = hashes;
+    ++revision_;
+}
+
 void StatisticsModel::showStretch(const analysis::StretchHeader& header,
                                   const std::vector<analysis::CheckedRecord>& records) {
     reset();

@@ -38,6 +38,9 @@ public:
     // began and the hashes per second now.
     void sample(double hashes, double seconds, double rate);
 
+    // Hashes of the sequence after a single "Calc": no sample, no rate.
+    void advance(double hashes);
+
     // One stretch of a data file in place of the live run.
     void showStretch(const analysis::StretchHeader& header, const std::vector<analysis::CheckedRecord>& records);
 
