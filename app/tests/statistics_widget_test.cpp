@@ -145,6 +145,26 @@ TEST_F(StatisticsWidgetTest, DataFileIsListedVerifiedAndOpensARecordsRounds) {
     EXPECT_EQ(program->roundsWindow().findChild<QLineEdit*>("nonce")->text(), nonce);
 }
 
+TEST_F(StatisticsWidgetTest, DataFileTheWindowsWroteVerifies) {
+    const auto path = dir / "windows.txt";
+    program->model().setDataFile(path.string());
+    program->model()[ControlId::IoSwitch].click();
+    program->model()[ControlId::Limit].setText("268435456");
+    for (int i = 0; i < 30; ++i) calc();
+    // A new message and a start nonce: a second stretch.
+    program->model()[ControlId::Message].setText("second message");
+    program->model()[ControlId::Nonce].setText("1000");
+    for (int i = 0; i < 30; ++i) calc();
+    open(path);
+    ASSERT_NE(stats().loadedFile(), nullptr);
+    EXPECT_TRUE(stats().loadedFile()->findings.empty()) << stats().loadedFile()->findings.front().text;
+    EXPECT_GE(stats().loadedFile()->stretches.size(), 2u);
+    EXPECT_GT(stats().loadedFile()->records.size(), 4u);
+    EXPECT_EQ(stats().loadedFile()->stretches.back().header.message, "second message");
+    EXPECT_EQ(stats().loadedFile()->stretches.back().header.nonce, 1000u);
+    for (const auto& r : stats().loadedFile()->records) EXPECT_TRUE(r.verified) << r.line;
+}
+
 TEST_F(StatisticsWidgetTest, FilesThatAreNoDataFilesGetAMessage) {
     open(dir);
     EXPECT_TRUE(status().contains("is a directory")) << status().toStdString();
