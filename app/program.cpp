@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
@@ -41,6 +42,21 @@ Program::Program(RunState& state)
     auto* rounds_help = new QShortcut(QKeySequence::HelpContents, &rounds_);
     connect(rounds_help, &QShortcut::activated, this, &Program::showGuide);
 
+    auto* statistics_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), &control_);
+    connect(statistics_key, &QShortcut::activated, this, &Program::showStatistics);
+    auto* statistics_action = new QAction("Search Statistics", &result_);
+    statistics_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    connect(statistics_action, &QAction::triggered, this, &Program::showStatistics);
+    result_.addAction(statistics_action);
+    result_.setContextMenuPolicy(Qt::ActionsContextMenu);
+    statistics_.on_record_double_clicked = [this](const HashSource& source) { showRounds(source); };
+    // The result form asks for each record's hash source as the record comes:
+    // the statistics hear of the block at the same moment, from the run state.
+    model_.result().hash_source = [this, source = std::move(model_.result().hash_source)] {
+        statisticsBlock();
+        return source ? source() : HashSource{};
+    };
+
     // During a run the search writes fields on every hash; the widgets follow
     // at a bounded rate instead. Between runs every change comes from a user
     // action, which syncs at once, so nothing polls and an idle program stays
@@ -66,7 +82,49 @@ Program::Program(RunState& state)
     };
 }
 
+void Program::statisticsBlock() {
+    const RunState& s = model_.state();
+    // The first block of a sequence is its first hash.
+    if (s.block_number <= 1) {
+        sequence_base_ = s.hashes_since_start - 1;
+        statistics_.live().reset();
+    }
+    statistics_.live().block(static_cast<double>(s.hashes_since_start - sequence_base_),
+                             static_cast<std::uint32_t>(s.first_word), s.limit);
+}
+
+void Program::statisticsSample() {
+    const double now = seconds();
+    const std::uint64_t hashes = model_.state().hashes_since_start;
+    const double rate = now > sample_seconds_ ? static_cast<double>(hashes - sample_hashes_) / (now - sample_seconds_) : 0;
+    sample_hashes_ = hashes;
+    sample_seconds_ = now;
+    statistics_.live().sample(static_cast<double>(hashes - sequence_base_), now - run_started_, rate);
+    statistics_.refresh();
+}
+
+void Program::showStatistics() {
+    statistics_.refresh();
+    if (statistics_.isMinimized()) statistics_.showNormal();
+    statistics_.show();
+    if (!statistics_placed_) {
+        statistics_placed_ = true;
+        // Below the result window where the screen has room, else where the
+        // window manager puts it.
+        const QRect result = result_.frameGeometry();
+        const QScreen* screen = result_.screen();
+        const QRect room = screen ? screen->availableGeometry() : QRect();
+        const QPoint at(result.left(), result.bottom() + 1);
+        if (result_.isVisible() && room.contains(QRect(at, statistics_.frameGeometry().size()))) statistics_.move(at);
+    }
+    statistics_.raise();
+    statistics_.activateWindow();
+}
+
 void Program::runStarted() {
+    sample_hashes_ = model_.state().hashes_since_start;
+    sample_seconds_ = seconds();
+    run_started_ = sample_seconds_;
     meter_.start(model_.state().hashes_since_start, seconds());
     result_.setStatus(QString::fromStdString(meter_.text()));
     refresh_.start();
@@ -83,6 +141,7 @@ void Program::runEnded() {
 void Program::showRate() {
     meter_.sample(model_.state().hashes_since_start, seconds());
     result_.setStatus(QString::fromStdString(meter_.text()));
+    statisticsSample();
 }
 
 Program::~Program() {
@@ -180,6 +239,7 @@ void Program::quit() {
     rate_timer_.stop();
     rounds_.hide();
     if (guide_) guide_->hide();
+    statistics_.hide();
     test_.hide();
     result_.hide();
     control_.hide();
@@ -195,7 +255,12 @@ void Program::syncAll() {
 
 void Program::afterAction() {
     // Inside a run the refresh timer keeps up; otherwise show the outcome now.
-    if (model_.runDepth() == 0 && !quit_requested_) syncAll();
+    if (model_.runDepth() == 0 && !quit_requested_) {
+        syncAll();
+        if (model_.state().block_number > 0)
+            statistics_.live().advance(static_cast<double>(model_.state().hashes_since_start - sequence_base_));
+        statistics_.refresh();
+    }
 }
 
 }  // namespace talvoren::forms

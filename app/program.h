@@ -14,6 +14,7 @@
 #include "forms/result/result_window.h"
 #include "forms/result/run_meter.h"
 #include "forms/rounds/rounds_window.h"
+#include "forms/statistics/statistics_window.h"
 #include "forms/word_ops/test_window.h"
 
 namespace talvoren::forms {
@@ -33,6 +34,10 @@ public:
     ResultWindow& resultWindow() { return result_; }
     TestWindow& testWindow() { return test_; }
     RoundsWindow& roundsWindow() { return rounds_; }
+    StatisticsWindow& statisticsWindow() { return statistics_; }
+    // Ctrl+G, or the result window's context menu: non-modal, below the
+    // result window when the screen has room there.
+    void showStatistics();
     // Shows the rounds window with a hash; it works only when asked, never
     // per hash of a running search.
     void showRounds(const HashSource& source);
@@ -60,6 +65,10 @@ private:
     void runStarted();
     void runEnded();
     void showRate();
+    // What the statistics window hears of the run: each block, and samples
+    // with the rate timer.
+    void statisticsBlock();
+    void statisticsSample();
     double seconds() const { return static_cast<double>(clock_.nsecsElapsed()) * 1e-9; }
 
     QtHost host_;
@@ -69,6 +78,13 @@ private:
     TestWindow test_;
     RoundsWindow rounds_;
     bool rounds_placed_ = false;
+    StatisticsWindow statistics_;
+    bool statistics_placed_ = false;
+    // hashes_since_start before the sequence's first hash, and the last rate sample.
+    std::uint64_t sequence_base_ = 0;
+    std::uint64_t sample_hashes_ = 0;
+    double sample_seconds_ = 0;
+    double run_started_ = 0;
     QTimer refresh_;
     WindowDock dock_{control_, result_};
     RunMeter meter_;

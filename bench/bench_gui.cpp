@@ -177,6 +177,32 @@ int main(int argc, char** argv) {
     std::printf("Stop, posted click to the run's return: max %.2f ms over %d runs (target at most 50 ms)\n",
                 *std::max_element(stops.begin(), stops.end()), kTrials);
 
+    // The statistics window open and redrawing its charts during the run, with
+    // a limit that makes a block below it every 4096 hashes or so.
+    {
+        program.model()[ControlId::Limit].setText("1048576");
+        program.syncAll();
+        program.showStatistics();
+        QCoreApplication::processEvents();
+        std::vector<double> bare, with_charts;
+        for (int i = 0; i < kTrials; ++i) {
+            bare.push_back(headless_rate(short_message, kRunSeconds));
+            with_charts.push_back(gui_run(program, kRunSeconds).rate);
+        }
+        const double best_bare = *std::max_element(bare.begin(), bare.end());
+        const double best_charts = *std::max_element(with_charts.begin(), with_charts.end());
+        std::printf("control form with the statistics window open: %10.0f hashes/s, %.1f %% of headless %.0f "
+                    "(target at least 90 %%); %zu below-limit blocks charted\n",
+                    best_charts, 100.0 * best_charts / best_bare, best_bare,
+                    static_cast<std::size_t>(program.statisticsWindow().live().belowCount()));
+        std::printf("ratio per pair:");
+        for (int i = 0; i < kTrials; ++i) std::printf(" %.1f%%", 100.0 * with_charts[i] / bare[i]);
+        std::printf("\n");
+        program.statisticsWindow().hide();
+        program.model()[ControlId::Limit].setText("0");
+        program.syncAll();
+    }
+
     // Long messages: a hash costs milliseconds, so what the window adds per
     // hash shows directly. Runs are longer to count enough hashes.
     constexpr int kLongTrials = 3;

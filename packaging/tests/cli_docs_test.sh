@@ -29,7 +29,7 @@ search_options="--count --data-file --help --limit --nonce --quiet --seconds --t
 
 # name | command line, cursor at its end (a trailing blank: an empty word) | offered
 cases=(
-  "commands first|talvoren-cli |block calc constants digest search trace"
+  "commands first|talvoren-cli |block calc constants digest search trace verify"
   "a command's prefix|talvoren-cli di|digest"
   "options before a command|talvoren-cli -|--help --version -h"
   "a global option does not count as the command|talvoren-cli --version di|digest"
@@ -49,6 +49,9 @@ cases=(
   "--data-file=PATH takes a file|talvoren-cli search --data-file = pa|path-a.txt"
   "block's options|talvoren-cli block -|--help --nonce"
   "trace's options|talvoren-cli trace -|--compare --compare-message --help --nonce"
+  "verify takes files|talvoren-cli verify pa|path-a.txt"
+  "verify's files after a file|talvoren-cli verify pb pa|path-a.txt"
+  "verify's options|talvoren-cli verify -|--help"
   "an unknown command gets nothing|talvoren-cli bogus -|"
 )
 
