@@ -3,7 +3,8 @@
 # the engine and the command line, its engine tests and the search shell
 # test run once per lane variant the processor supports, each forced; then,
 # when lintian is installed, a package of that build checked by lintian.
-# Called by `make test`; the build tree stays for the next run.
+# Called by `make test`; the build tree stays for the next run. Only what the
+# checks need is built (installing does not build everything first).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${PACKAGE_TEST_DIR:-build/package-config}
@@ -12,7 +13,8 @@ jobs=${JOBS:-$(nproc)}
 launcher=()
 command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTALVOREN_NATIVE=OFF -DTALVOREN_WERROR=ON \
-  -DTALVOREN_BUILD_GUI=OFF -DTALVOREN_BUILD_BENCH=OFF -DTALVOREN_BUILD_TESTS=ON "${launcher[@]}" > /dev/null
+  -DTALVOREN_BUILD_GUI=OFF -DTALVOREN_BUILD_BENCH=OFF -DTALVOREN_BUILD_TESTS=ON \
+  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON "${launcher[@]}" > /dev/null
 cmake --build "$build" -j "$jobs" --target talvoren_engine_tests talvoren-cli talvoren_man talvoren_changelog
 
 cli=$build/cli/talvoren-cli
@@ -37,7 +39,7 @@ if command -v lintian > /dev/null; then
   (cd "$build" && cpack -G DEB > cpack.log) || { cat "$build/cpack.log"; exit 1; }
   deb=$(ls "$build"/talvoren_*.deb)
   # Errors fail; warnings are shown.
-  lintian --fail-on error --no-tag-display-limit "$deb"
+  lintian --fail-on error --tag-display-limit 0 "$deb"
   echo "lintian: no errors on $(basename "$deb")"
 else
   echo "SKIPPED lintian: not installed"
