@@ -56,8 +56,7 @@ std::span<const Variant> Variants() {
         {"portable", portable::kLanes, &portable::HashNonces, [] { return true; }, "nothing"},
 #if defined(TALVOREN_X86_64)
         {"avx2", avx2::kLanes, &avx2::HashNonces, [] { return ThisProcessor().avx2; }, "AVX2"},
-        {"avx512", avx512::kLanes, &avx512::HashNonces, [] { return ThisProcessor().avx512bw; },
-         "AVX-512 F and BW"},
+        {"avx512", avx512::kLanes, &avx512::HashNonces, [] { return ThisProcessor().avx512bw; }, "AVX-512 F and BW"},
 #endif
     };
     return kVariants;

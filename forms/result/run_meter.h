@@ -80,8 +80,7 @@ public:
         const std::string count = GroupedDigits(hashes()) + (hashes() == 1 ? " hash" : " hashes");
         const std::string lanes = lanes_.empty() ? "" : "; lanes: " + lanes_;
         if (running_)
-            return "Running: " + RateText(liveRate()) + " hashes/s, " + count + " in " + SecondsText(seconds()) +
-                   lanes;
+            return "Running: " + RateText(liveRate()) + " hashes/s, " + count + " in " + SecondsText(seconds()) + lanes;
         std::string text = "Last run: " + count + " in " + SecondsText(seconds());
         if (hashes() > 1 && seconds() > 0) text += ", " + RateText(averageRate()) + " hashes/s on average";
         return text + lanes;
