@@ -15,9 +15,11 @@ test: deps
 	cmake --preset debug
 	cmake --build --preset debug -j $(JOBS)
 	ctest --preset debug -j $(JOBS)
+	JOBS=$(JOBS) bash scripts/package-config-test.sh
 
-# The Debian package (Install section of the README): a portable release build
-# without -march=native, tests or benchmarks, packed by CPack.
+# The Debian package (Install section of the README): a release build without
+# -march=native (every lane variant is in it, chosen at run time), without
+# tests or benchmarks, packed by CPack.
 PACKAGE_DIR ?= build/package
 
 package: deps

@@ -8,6 +8,10 @@
 #include <QShortcut>
 #include <QTextBrowser>
 
+#include <iostream>
+
+#include "engine/lanes.h"
+
 namespace talvoren::forms {
 
 Program::Program(RunState& state)
@@ -67,6 +71,16 @@ Program::Program(RunState& state)
     connect(&rate_timer_, &QTimer::timeout, this, &Program::showRate);
     clock_.start();
     result_.setStatus(QString::fromStdString(meter_.text()));
+    // A forced lane variant the processor lacks, or one that failed its
+    // self-check, is reported once; the run uses the best that works.
+    const lanes::Choice& lanes = lanes::ActiveChoice();
+    meter_.setLanes(lanes::Describe(*lanes.variant));
+    std::string notice = lanes.error;
+    for (const std::string& note : lanes.notes) notice += (notice.empty() ? "" : "; ") + note;
+    if (!notice.empty()) {
+        std::cerr << "talvoren: " << notice << '\n';
+        result_.setStatus(QString::fromStdString(notice + ". Using " + lanes::Describe(*lanes.variant) + "."));
+    }
     Control& calc = model_[ControlId::CalcButton];
     calc.on_click = [this, run = std::move(calc.on_click)] {
         if (model_.runDepth() > 0 || model_.ending()) {

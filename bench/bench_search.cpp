@@ -19,6 +19,7 @@
 
 #include "engine/lanes.h"
 #include "engine/message.h"
+#include "engine/single_lane.h"
 #include "testing/sha256_reference.h"
 
 namespace {
@@ -51,6 +52,22 @@ void HexWordEngine(benchmark::State& st) {
         NextMessage(message, nonce++);
         PaddedHex(message, padded);
         digest = DigestText(HashPadded(padded));
+        benchmark::DoNotOptimize(digest.data());
+    }
+    st.SetItemsProcessed(st.iterations());
+}
+
+// The single-lane engine on each set of digit conversions the processor has.
+void SingleLane(benchmark::State& st, const single_lane::Conversions& conversions) {
+    std::string message, padded, digest;
+    std::uint64_t nonce = 0;
+    for (auto _ : st) {
+        NextMessage(message, nonce++);
+        PaddedHex(message, padded);
+        Digest state = kInitialHash;
+        for (std::size_t at = 0; at < padded.size(); at += 128)
+            conversions.compress(std::string_view(padded).substr(at, 128), state);
+        digest = DigestText(state);
         benchmark::DoNotOptimize(digest.data());
     }
     st.SetItemsProcessed(st.iterations());
@@ -152,6 +169,7 @@ bool SameDigests() {
     const std::string openssl = ReferenceSha256Hex(message);
     bool same = DigestText(HashMessage(message)) == openssl && DigestGeneral(PaddedHex(message)) == openssl;
     for (const lanes::Variant& variant : lanes::Variants()) {
+        if (!variant.supported()) continue;
         std::vector<Digest> out(variant.lanes);
         variant.hash(kMessage, 0, out.size(), out.data());
         for (std::size_t i = 0; i < out.size(); ++i)
@@ -170,7 +188,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (const lanes::Variant& variant : lanes::Variants())
-        benchmark::RegisterBenchmark(LaneRowName(variant).c_str(), LaneEngine, variant);
+        if (variant.supported()) benchmark::RegisterBenchmark(LaneRowName(variant).c_str(), LaneEngine, variant);
+    for (const single_lane::Conversions& conversions : single_lane::AllConversions())
+        if (conversions.supported())
+            benchmark::RegisterBenchmark((std::string("SingleLane/") + conversions.name).c_str(), SingleLane,
+                                         conversions);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RateReporter reporter;
@@ -197,12 +219,21 @@ int main(int argc, char** argv) {
     for (const auto& [name, hashes_per_second] : reporter.rates)
         std::printf(" %s %.0f,", name.c_str(), 1e9 / hashes_per_second);
     std::printf("\n");
-    const lanes::Variant& fastest = lanes::Variants().back();
+    const lanes::Variant& fastest = *lanes::ActiveChoice().variant;
     const double lane_engine = rate(LaneRowName(fastest));
     if (lane_engine > 0 && openssl > 0)
         std::printf("lane engine (%s, %zu lanes) / OpenSSL SHA256() = 1/%.2f (target at least 1/3, aim 1/2)\n",
                     fastest.name, fastest.lanes, openssl / lane_engine);
     if (lane_engine > 0 && evp > 0) std::printf("lane engine / OpenSSL EVP reused = 1/%.2f\n", evp / lane_engine);
     if (lane_engine > 0 && engine > 0) std::printf("lane engine / hex-word engine = %.1fx\n", lane_engine / engine);
+    // What processors without vector lanes get: the portable lanes against
+    // the single-lane engine on the portable conversions, and on the ones
+    // chosen here.
+    const double portable = rate("LaneEngine/portable"), swar = rate("SingleLane/shift-and-mask");
+    if (portable > 0 && swar > 0)
+        std::printf("portable lanes / single-lane shift-and-mask = %.2fx (target at least 1.5x)\n", portable / swar);
+    if (portable > 0 && engine > 0)
+        std::printf("portable lanes / single-lane engine as chosen (%s) = %.2fx\n",
+                    single_lane::ActiveConversions().name, portable / engine);
     return 0;
 }

@@ -18,8 +18,11 @@
 
 namespace talvoren {
 
-// Words as HexWord, through the HexWord overloads of the primitives.
-struct HexWordOps {
+// Words as HexWord, through the HexWord overloads of the primitives. A file
+// compiled for other digit conversions (engine/single_lane.h) instantiates it
+// with a tag type of its own, so its compiled rounds keep their own names.
+template <class Tag>
+struct HexWordOpsOf {
     using Word = HexWord;
     static Word load(std::string_view eight_digits) {
         const auto w = HexWord::parse(eight_digits);
@@ -39,6 +42,7 @@ struct HexWordOps {
     static Word not_(const Word& x) { return NotWord(x); }
     static Word add(const Word& x, const Word& y) { return AddWords(x, y); }
 };
+using HexWordOps = HexWordOpsOf<void>;
 
 // Words as std::string, through the exact general primitives.
 struct GeneralOps {

@@ -6,22 +6,20 @@
 // operands from their digits (a decode of its own, never shared with another
 // operation) and writes its result as digits. Lanes share nothing but the
 // instruction stream: every hash compresses every block of its own message.
+//
+// Every x86-64 build holds every variant, each compiled for its own
+// instruction set; the program picks one once, at its first use: the best
+// the processor and operating system support, or the one TALVOREN_LANES
+// names, after it has reproduced a table of known digests.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/message.h"  // Digest
-#include "hexword/hexword.h"
-
-#if defined(__AVX2__)
-#define TALVOREN_LANES_AVX2 1
-#endif
-#if defined(__AVX512F__) && defined(__AVX512BW__)
-#define TALVOREN_LANES_AVX512 1
-#endif
 
 namespace talvoren {
 namespace lanes {
@@ -30,25 +28,35 @@ namespace lanes {
 // by the digits of first_nonce + i (modulo 2^64), for i < count. Any count;
 // the variant works through it in batches of its lane count.
 using HashNoncesFn = void (*)(std::string_view message, std::uint64_t first_nonce, std::size_t count, Digest* out);
+// out[i] receives the digest of message followed by the digits of nonces[i].
+using HashNonceListFn = void (*)(std::string_view message, const std::uint64_t* nonces, std::size_t count, Digest* out);
+
+struct Variant {
+    const char* name;
+    std::size_t lanes;
+    HashNoncesFn hash;
+    bool (*supported)();  // by this processor and operating system
+    const char* needs;    // what supported() asks for, for messages
+    HashNonceListFn list = nullptr;  // any nonces, a lane each; none: one at a time
+};
 
 // Plain C++: words decoded and encoded eight digits at a time in 64-bit
-// integers. Builds everywhere.
+// integers. Builds everywhere; what arm64 and older processors get.
 namespace portable {
-inline constexpr std::size_t kLanes = 4;
+inline constexpr std::size_t kLanes = 8;
 void HashNonces(std::string_view message, std::uint64_t first_nonce, std::size_t count, Digest* out);
 void HashNonceList(std::string_view message, const std::uint64_t* nonces, std::size_t count, Digest* out);
 }  // namespace portable
 
-#if defined(TALVOREN_LANES_AVX2)
-// One word of eight lanes is 64 digit bytes, two 256-bit registers.
+#if defined(TALVOREN_X86_64)
+// One word of eight lanes is 64 digit bytes, two 256-bit registers; two such
+// batches interleaved.
 namespace avx2 {
-inline constexpr std::size_t kLanes = 8;
+inline constexpr std::size_t kLanes = 16;
 void HashNonces(std::string_view message, std::uint64_t first_nonce, std::size_t count, Digest* out);
 void HashNonceList(std::string_view message, const std::uint64_t* nonces, std::size_t count, Digest* out);
 }  // namespace avx2
-#endif
 
-#if defined(TALVOREN_LANES_AVX512)
 // One word of sixteen lanes is 128 digit bytes, two 512-bit registers.
 namespace avx512 {
 inline constexpr std::size_t kLanes = 16;
@@ -57,38 +65,44 @@ void HashNonceList(std::string_view message, const std::uint64_t* nonces, std::s
 }  // namespace avx512
 #endif
 
-struct Variant {
-    const char* name;
-    std::size_t lanes;
-    HashNoncesFn hash;
-};
-// Every variant this build contains, the fastest last.
+// Every variant this build contains, the slowest first.
 std::span<const Variant> Variants();
 
-#if defined(TALVOREN_LANES_AVX512)
-namespace best = avx512;
-#elif defined(TALVOREN_LANES_AVX2)
-namespace best = avx2;
-#else
-namespace best = portable;
-#endif
+// Whether the variant reproduces the fixed table of known digests (one and
+// two blocks, nonces across digit-count boundaries and the wrap to zero),
+// with each entry in every lane.
+bool SelfCheck(const Variant& variant);
+
+// What Choose decided. error: the forced name is unknown or the processor
+// lacks it (the best variant is used all the same); notes: variants that
+// failed the self-check and were passed over.
+struct Choice {
+    const Variant* variant = nullptr;
+    std::string error;
+    std::vector<std::string> notes;
+};
+// forced: a variant's name, or empty for the best supported one. A variant
+// that fails its self-check gives way to the next slower supported one; if
+// every one fails, the single-lane engine hashes one nonce at a time.
+Choice Choose(std::span<const Variant> variants, std::string_view forced);
+
+// The choice of this process, made once from TALVOREN_LANES.
+const Choice& ActiveChoice();
+// "avx2, 16 lanes"
+std::string Describe(const Variant& variant);
 
 }  // namespace lanes
 
-// Lane count of the build's fastest variant: a count that is a multiple of it
-// leaves no lane idle.
-inline constexpr std::size_t kLanes = lanes::best::kLanes;
+// A multiple of every variant's lane count: a count that is a multiple of it
+// leaves no lane of any variant idle.
+inline constexpr std::size_t kLanes = 16;
 
 // Digests of message + digits of first_nonce + i (modulo 2^64) into out[i],
-// for i < count, on the build's fastest variant.
-inline void HashNonceLanes(std::string_view message, std::uint64_t first_nonce, std::size_t count, Digest* out) {
-    lanes::best::HashNonces(message, first_nonce, count, out);
-}
+// for i < count, on the chosen variant.
+void HashNonceLanes(std::string_view message, std::uint64_t first_nonce, std::size_t count, Digest* out);
 
 // Digests of message + digits of nonces[i] into out[i], for i < count: any
-// nonces, a lane each, on the build's fastest variant.
-inline void HashNonceListLanes(std::string_view message, const std::uint64_t* nonces, std::size_t count, Digest* out) {
-    lanes::best::HashNonceList(message, nonces, count, out);
-}
+// nonces, a lane each, on the chosen variant.
+void HashNonceListLanes(std::string_view message, const std::uint64_t* nonces, std::size_t count, Digest* out);
 
 }  // namespace talvoren

@@ -9,7 +9,10 @@
 
 #include "engine/lanes.h"
 
-#if defined(TALVOREN_LANES_AVX2)
+#if defined(TALVOREN_X86_64)
+#if !defined(__AVX2__)
+#error "this file is compiled for its own instruction set (engine/CMakeLists.txt)"
+#endif
 
 #include <immintrin.h>
 
@@ -17,6 +20,9 @@
 
 namespace talvoren::lanes::avx2 {
 namespace {
+
+// Lanes of one batch; kLanes / kBatch batches run interleaved.
+constexpr std::size_t kBatch = 8;
 
 struct Word {
     __m256i lo;  // lanes 0-3
@@ -81,7 +87,7 @@ inline Word NibbleWise(const Word& x, const Word& y, Op op) {
 }
 
 struct Avx2Ops {
-    static constexpr std::size_t kLanes = avx2::kLanes;
+    static constexpr std::size_t kLanes = kBatch;
     using Word = avx2::Word;
 
     // Counts are the compression's constants, 1 to 31.
@@ -135,7 +141,9 @@ struct Avx2Ops {
 }  // namespace
 
 void HashNonces(std::string_view message, std::uint64_t first_nonce, std::size_t count, Digest* out) {
-    rounds::HashNonces<Avx2Ops>(message, first_nonce, count, out);
+    using Ops = rounds::Interleaved<Avx2Ops, kLanes / kBatch>;
+    static_assert(Ops::kLanes == kLanes);
+    rounds::HashNonces<Ops>(message, first_nonce, count, out);
 }
 void HashNonceList(std::string_view message, const std::uint64_t* nonces, std::size_t count, Digest* out) {
     rounds::HashNonceList<Avx2Ops>(message, nonces, count, out);

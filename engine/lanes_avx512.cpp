@@ -6,7 +6,10 @@
 
 #include "engine/lanes.h"
 
-#if defined(TALVOREN_LANES_AVX512)
+#if defined(TALVOREN_X86_64)
+#if !defined(__AVX512BW__)
+#error "this file is compiled for its own instruction set (engine/CMakeLists.txt)"
+#endif
 
 #include <immintrin.h>
 
@@ -14,6 +17,9 @@
 
 namespace talvoren::lanes::avx512 {
 namespace {
+
+// Lanes of one batch; kLanes / kBatch batches run interleaved.
+constexpr std::size_t kBatch = 16;
 
 struct Word {
     __m512i lo;  // lanes 0-7
@@ -75,7 +81,7 @@ inline Word NibbleWise(const Word& x, const Word& y, Op op) {
 }
 
 struct Avx512Ops {
-    static constexpr std::size_t kLanes = avx512::kLanes;
+    static constexpr std::size_t kLanes = kBatch;
     using Word = avx512::Word;
 
     template <unsigned N>
@@ -127,7 +133,9 @@ struct Avx512Ops {
 }  // namespace
 
 void HashNonces(std::string_view message, std::uint64_t first_nonce, std::size_t count, Digest* out) {
-    rounds::HashNonces<Avx512Ops>(message, first_nonce, count, out);
+    using Ops = rounds::Interleaved<Avx512Ops, kLanes / kBatch>;
+    static_assert(Ops::kLanes == kLanes);
+    rounds::HashNonces<Ops>(message, first_nonce, count, out);
 }
 void HashNonceList(std::string_view message, const std::uint64_t* nonces, std::size_t count, Digest* out) {
     rounds::HashNonceList<Avx512Ops>(message, nonces, count, out);

@@ -1,8 +1,11 @@
 // Lanes in plain C++: each lane's eight digits are read into a 64-bit integer
 // (first digit in the top byte, whatever the byte order) and decoded, and
-// each result is encoded back into the lane's digits.
+// each result is encoded back into the lane's digits. The lanes' chains are
+// independent, so the processor overlaps their operations.
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/lanes.h"
 #include "engine/lanes_rounds.h"
@@ -17,35 +20,38 @@ struct Word {
     char digits[kLanes][8];
 };
 
-// Every decode reads the digits anew: the reads are volatile, so the compiler
-// may not merge two operations' decodes of one word into one.
-std::uint64_t LoadDigits(const char* d) {
-    const volatile char* digits = d;
-    std::uint64_t x = 0;
-    for (int i = 0; i < 8; ++i) x = (x << 8) | static_cast<unsigned char>(digits[i]);
+// Every decode reads the digits anew: the empty asm hides where the value
+// came from, so the compiler may not merge two operations' decodes of one
+// word into one.
+inline std::uint64_t LoadDigits(const char* d) {
+    std::uint64_t x;
+    std::memcpy(&x, d, 8);
+    asm volatile("" : "+r"(x));
+    if constexpr (std::endian::native == std::endian::little) x = __builtin_bswap64(x);
     return x;
 }
-void StoreDigits(std::uint64_t x, char* d) {
-    for (int i = 7; i >= 0; --i, x >>= 8) d[i] = static_cast<char>(x & 0xff);
+inline void StoreDigits(std::uint64_t x, char* d) {
+    if constexpr (std::endian::native == std::endian::little) x = __builtin_bswap64(x);
+    std::memcpy(d, &x, 8);
 }
 
 // Digit characters to their values, one per byte: letters have bit 6 set
 // and count 9 above their low nibble.
-std::uint64_t NibblesOf(std::uint64_t digits) { return (digits & kNibbles) + ((digits >> 6) & kOnes) * 9; }
+inline std::uint64_t NibblesOf(std::uint64_t digits) { return (digits & kNibbles) + ((digits >> 6) & kOnes) * 9; }
 // Values 0..15, one per byte, to digit characters: 39 more where n + 6
 // carries into the high nibble.
-std::uint64_t DigitsOf(std::uint64_t nibbles) {
+inline std::uint64_t DigitsOf(std::uint64_t nibbles) {
     return nibbles + kOnes * '0' + (((nibbles + kOnes * 6) >> 4) & kOnes) * ('a' - '0' - 10);
 }
 
-std::uint32_t ValueOf(const char* d) {
+inline std::uint32_t ValueOf(const char* d) {
     std::uint64_t v = NibblesOf(LoadDigits(d));
     v = (v | (v >> 4)) & 0x00ff00ff00ff00ffULL;
     v = (v | (v >> 8)) & 0x0000ffff0000ffffULL;
     v = (v | (v >> 16)) & 0x00000000ffffffffULL;
     return static_cast<std::uint32_t>(v);
 }
-void PutValue(std::uint32_t value, char* d) {
+inline void PutValue(std::uint32_t value, char* d) {
     std::uint64_t x = value;
     x = (x | (x << 16)) & 0x0000ffff0000ffffULL;
     x = (x | (x << 8)) & 0x00ff00ff00ff00ffULL;

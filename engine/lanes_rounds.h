@@ -65,6 +65,58 @@ inline void PadBlock(std::string_view text, const LaneMessage& lane, std::size_t
     }
 }
 
+// N batches of Ops side by side, each word operation applied to one batch
+// after the other. A round is one long chain of dependent text operations
+// (decode, operate, encode, and the next operation decodes that result);
+// independent batches give the processor work while it waits on the chain.
+template <class Ops, std::size_t N>
+struct Interleaved {
+    static constexpr std::size_t kLanes = N * Ops::kLanes;
+    using Word = std::array<typename Ops::Word, N>;
+
+    template <class F>
+    static Word each(F&& f) {
+        Word out;
+        for (std::size_t k = 0; k < N; ++k) out[k] = f(k);
+        return out;
+    }
+    template <unsigned C>
+    static Word rotr(const Word& x) {
+        return each([&](std::size_t k) { return Ops::template rotr<C>(x[k]); });
+    }
+    template <unsigned C>
+    static Word shr(const Word& x) {
+        return each([&](std::size_t k) { return Ops::template shr<C>(x[k]); });
+    }
+    static Word add(const Word& x, const Word& y) {
+        return each([&](std::size_t k) { return Ops::add(x[k], y[k]); });
+    }
+    static Word xor_(const Word& x, const Word& y) {
+        return each([&](std::size_t k) { return Ops::xor_(x[k], y[k]); });
+    }
+    static Word and_(const Word& x, const Word& y) {
+        return each([&](std::size_t k) { return Ops::and_(x[k], y[k]); });
+    }
+    static Word not_(const Word& x) {
+        return each([&](std::size_t k) { return Ops::not_(x[k]); });
+    }
+    static Word broadcast(const HexWord& w) {
+        return each([&](std::size_t) { return Ops::broadcast(w); });
+    }
+    static void message_words(const unsigned char (&bytes)[kLanes][kBlockBytes], std::array<Word, 64>& W) {
+        for (std::size_t k = 0; k < N; ++k) {
+            unsigned char part[Ops::kLanes][kBlockBytes];
+            std::memcpy(part, bytes[k * Ops::kLanes], sizeof part);
+            std::array<typename Ops::Word, 64> words;
+            Ops::message_words(part, words);
+            for (std::size_t t = 0; t < 16; ++t) W[t][k] = words[t];
+        }
+    }
+    static HexWord lane_word(const Word& w, std::size_t lane) {
+        return Ops::lane_word(w[lane / Ops::kLanes], lane % Ops::kLanes);
+    }
+};
+
 template <class Ops>
 const std::array<typename Ops::Word, 64>& RoundConstants() {
     static const auto k = [] {

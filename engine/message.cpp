@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/single_lane.h"
+
 namespace talvoren {
 
 namespace {
@@ -53,8 +55,9 @@ std::string PaddedHex(std::string_view message) {
 Digest HashPadded(std::string_view padded_hex) {
     CheckPadded(padded_hex);
     Digest state = kInitialHash;
+    const single_lane::CompressFn compress = single_lane::ActiveConversions().compress;
     for (std::size_t at = 0; at < padded_hex.size(); at += kBlockDigits)
-        CompressBlock<HexWordOps>(padded_hex.substr(at, kBlockDigits), kRoundConstants, state);
+        compress(padded_hex.substr(at, kBlockDigits), state);
     return state;
 }
 
@@ -82,7 +85,7 @@ MessageHasher::MessageHasher(HashTrace* trace) : trace_(trace), state_(kInitialH
 void MessageHasher::compress(std::string_view block_digits) {
     ++blocks_;
     if (!trace_) {
-        CompressBlock<HexWordOps>(block_digits, kRoundConstants, state_);
+        single_lane::ActiveConversions().compress(block_digits, state_);
         return;
     }
     Forward forward{*trace_, blocks_};

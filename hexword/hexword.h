@@ -18,14 +18,31 @@
 #include <string>
 #include <string_view>
 
-#if defined(__BMI2__) || defined(__AVX512VBMI__)
-#include <immintrin.h>
+// Which conversions this file's HexWord operations use:
+//   0  shift-and-mask arithmetic, portable (the default, whatever the flags)
+//   1  BMI2 bit gather/scatter
+//   2  AVX-512 VBMI byte permutes for the word operations, BMI2 for the rest
+// Only the engine's single-lane hash is compiled once per conversion, each
+// file with its own processor flags, and picks one at run time
+// (engine/single_lane.h); those files keep every HexWord operation inlined, so
+// no copy compiled for one instruction set stands in for another's.
+#ifndef TALVOREN_HEXWORD_DIGITS
+#define TALVOREN_HEXWORD_DIGITS 0
 #endif
-
+#if TALVOREN_HEXWORD_DIGITS >= 1 && !defined(__BMI2__)
+#error "BMI2 digit conversions need a file compiled with -mbmi2"
+#endif
+#if TALVOREN_HEXWORD_DIGITS == 2
+#if !(defined(__AVX512VBMI__) && defined(__AVX512VL__) && defined(__AVX512BW__))
+#error "VBMI digit conversions need a file compiled with -mavx512vbmi -mavx512vl -mavx512bw"
+#endif
 // Byte permutes keep a word operation's text-number-text round trip inside
 // one vector register.
-#if defined(__AVX512VBMI__) && defined(__AVX512VL__) && defined(__AVX512BW__)
 #define TALVOREN_HEXWORD_VBMI 1
+#endif
+
+#if TALVOREN_HEXWORD_DIGITS >= 1
+#include <immintrin.h>
 #endif
 
 namespace talvoren {
@@ -62,7 +79,7 @@ inline std::uint64_t format_digits_swar(std::uint32_t value) {
     return digit_bytes(x);
 }
 
-#if defined(__BMI2__)
+#if TALVOREN_HEXWORD_DIGITS >= 1
 // One gather or scatter instead of three shift-and-mask rounds; this halves
 // the cost of a word operation where the processor has them.
 inline std::uint32_t parse_digits_bmi2(std::uint64_t digits) {
@@ -76,8 +93,8 @@ inline std::uint64_t format_digits_bmi2(std::uint32_t value) { return digit_byte
 
 // Processors that run gather and scatter in microcode (AMD before Zen 3) take
 // longer for one of them than for the whole shift-and-mask round trip; the
-// build says so with TALVOREN_SLOW_PDEP.
-#if defined(__BMI2__) && !defined(TALVOREN_SLOW_PDEP)
+// run-time choice of conversions (engine/single_lane.h) knows which.
+#if TALVOREN_HEXWORD_DIGITS >= 1
 inline std::uint32_t parse_digits(std::uint64_t digits) { return parse_digits_bmi2(digits); }
 inline std::uint64_t format_digits(std::uint32_t value) { return format_digits_bmi2(value); }
 #else

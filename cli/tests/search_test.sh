@@ -229,5 +229,35 @@ script -qec "$cli search --seconds 1.2 --quiet" /dev/null > "$tmp/tty" 2>&1 < /d
 grep -q 'hashes/s, [0-9]* hashes, [0-9]* blocks' "$tmp/tty" || fail "terminal: no progress line"
 tr '\r' '\n' < "$tmp/tty" | grep -q '^.*hashes, [0-9.]* s, [0-9]* hashes/s' || fail "terminal: no summary"
 
+# Every lane variant the processor runs, forced, finds the same records; one
+# it lacks is reported as skipped. (Without TALVOREN_LANES in the
+# environment: a caller that forces one runs this file once per variant.)
+if [ -z "${TALVOREN_LANES:-}" ]; then
+  "$cli" search "lanes" --nonce 9990 --count 3000 --limit 0x0fffffff > "$tmp/best" 2> "$tmp/err" ||
+    fail "lanes: status $?"
+  for variant in portable avx2 avx512; do
+    TALVOREN_LANES=$variant "$cli" search "lanes" --nonce 9990 --count 3000 --limit 0x0fffffff \
+      > "$tmp/forced" 2> "$tmp/err"
+    status=$?
+    if [ $status -eq 2 ] && grep -q 'which this processor lacks' "$tmp/err"; then
+      echo "SKIPPED: $variant lanes: $(cat "$tmp/err")"
+      continue
+    fi
+    [ $status -eq 0 ] || fail "TALVOREN_LANES=$variant: status $status, $(cat "$tmp/err")"
+    cmp -s <(untimed "$tmp/best") <(untimed "$tmp/forced") ||
+      fail "TALVOREN_LANES=$variant: other records than the default lanes"
+    [ "$(TALVOREN_LANES=$variant "$cli" --version | sed -n 2p)" = "lanes: $variant, $(
+      TALVOREN_LANES=$variant "$cli" --version | sed -n 's/^lanes: [a-z0-9]*, //p')" ] ||
+      fail "TALVOREN_LANES=$variant: --version names another variant"
+  done
+  # An unknown name: one clear line and status 2, before any work.
+  TALVOREN_LANES=avx1024 "$cli" search --count 5 > "$tmp/out" 2> "$tmp/err"
+  status=$?
+  [ $status -eq 2 ] || fail "unknown lanes: status $status, want 2"
+  [ ! -s "$tmp/out" ] || fail "unknown lanes: records written"
+  [ "$(wc -l < "$tmp/err")" -eq 1 ] && grep -q 'TALVOREN_LANES=avx1024 names no lane variant' "$tmp/err" ||
+    fail "unknown lanes: $(cat "$tmp/err")"
+fi
+
 [ $failures -eq 0 ] && echo "all search checks passed"
 exit $((failures > 0))

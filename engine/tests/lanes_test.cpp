@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/message.h"
+#include "engine/single_lane.h"
 #include "testing/sha256_reference.h"
 
 namespace talvoren::lanes {
@@ -44,6 +45,11 @@ Digest Sentinel() { return HashPadded(PaddedHex("no lane writes here")); }
 
 class LaneVariants : public ::testing::TestWithParam<Variant> {
 protected:
+    // A variant the processor lacks is reported as skipped, never passed.
+    void SetUp() override {
+        if (!GetParam().supported())
+            GTEST_SKIP() << GetParam().name << " needs " << GetParam().needs << ", which this processor lacks";
+    }
     // Hashes count nonces from first and checks every digest against
     // libcrypto, and that nothing is written past count. The single-lane
     // engine checks every digest, or one lane per batch (a different lane for
@@ -113,14 +119,124 @@ TEST_P(LaneVariants, PartialBatchWritesOnlyCount) {
 INSTANTIATE_TEST_SUITE_P(Lanes, LaneVariants, ::testing::ValuesIn(Variants().begin(), Variants().end()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(LaneEngine, DefaultIsTheFastestVariant) {
-    EXPECT_EQ(kLanes, Variants().back().lanes);
-    std::vector<Digest> fastest(3 * kLanes + 1), chosen(3 * kLanes + 1);
-    Variants().back().hash("I am Orvantis", 123456789, fastest.size(), fastest.data());
+TEST_P(LaneVariants, ReproducesTheKnownDigests) { EXPECT_TRUE(SelfCheck(GetParam())); }
+
+TEST(LaneEngine, HashesOnTheChosenVariant) {
+    const Choice& choice = ActiveChoice();
+    ASSERT_NE(choice.variant, nullptr);
+    EXPECT_TRUE(choice.notes.empty()) << choice.notes.front();
+    std::vector<Digest> expected(3 * kLanes + 1), chosen(3 * kLanes + 1);
+    choice.variant->hash("I am Orvantis", 123456789, expected.size(), expected.data());
     HashNonceLanes("I am Orvantis", 123456789, chosen.size(), chosen.data());
-    EXPECT_EQ(chosen, fastest);
+    EXPECT_EQ(chosen, expected);
     EXPECT_EQ(Text(chosen.back()), ReferenceSha256Hex("I am Orvantis" + std::to_string(123456789 + 3 * kLanes)));
 }
+
+TEST(LaneEngine, EveryLaneCountDividesTheCommonMultiple) {
+    for (const Variant& v : Variants()) EXPECT_EQ(kLanes % v.lanes, 0u) << v.name;
+}
+
+// ---- Choosing a variant ------------------------------------------------------
+// Stand-ins over the portable lanes, so that every row runs on any processor.
+
+void Right(std::string_view m, std::uint64_t first, std::size_t count, Digest* out) {
+    portable::HashNonces(m, first, count, out);
+}
+// Correct but in lane 3 of each batch of 8, where one flipped bit hides from
+// a check of the first lane only.
+void WrongInLane3(std::string_view m, std::uint64_t first, std::size_t count, Digest* out) {
+    portable::HashNonces(m, first, count, out);
+    for (std::size_t i = 3; i < count; i += 8) out[i][7] = HexWord::from_value(out[i][7].value() ^ 1u);
+}
+void WrongEverywhere(std::string_view m, std::uint64_t first, std::size_t count, Digest* out) {
+    portable::HashNonces(m, first, count, out);
+    for (std::size_t i = 0; i < count; ++i) out[i][0] = HexWord::from_value(out[i][0].value() + 1u);
+}
+bool Yes() { return true; }
+bool No() { return false; }
+
+constexpr Variant kSlow{"slow", 8, &Right, &Yes, "nothing"};
+constexpr Variant kBroken{"broken", 8, &WrongInLane3, &Yes, "nothing"};
+constexpr Variant kMissing{"missing", 8, &Right, &No, "a future processor"};
+constexpr Variant kAllWrong{"wrong", 8, &WrongEverywhere, &Yes, "nothing"};
+
+struct ChoiceRow {
+    const char* name;
+    std::vector<Variant> variants;  // slowest first
+    const char* forced;
+    const char* chosen;
+    bool error;
+    std::size_t notes;
+};
+
+class Choosing : public ::testing::TestWithParam<ChoiceRow> {};
+
+TEST_P(Choosing, PicksTheBestThatRunsAndChecksOut) {
+    const ChoiceRow& row = GetParam();
+    const Choice choice = Choose(row.variants, row.forced);
+    ASSERT_NE(choice.variant, nullptr);
+    EXPECT_STREQ(choice.variant->name, row.chosen);
+    EXPECT_EQ(!choice.error.empty(), row.error) << choice.error;
+    EXPECT_EQ(choice.notes.size(), row.notes);
+    // Whatever was chosen hashes right.
+    std::vector<Digest> out(9);
+    choice.variant->hash("abc", 7, out.size(), out.data());
+    for (std::size_t i = 0; i < out.size(); ++i) EXPECT_EQ(Text(out[i]), ReferenceSha256Hex(WithNonce("abc", 7 + i)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lanes, Choosing,
+    ::testing::Values(ChoiceRow{"BestSupported", {kSlow, kMissing}, "", "slow", false, 0},
+                      ChoiceRow{"WrongLaneFallsBackToNext", {kSlow, kBroken}, "", "slow", false, 1},
+                      ChoiceRow{"ForcedWrongLaneFallsBack", {kSlow, kBroken}, "broken", "slow", false, 1},
+                      ChoiceRow{"ForcedSlowerIsUsed", {kSlow, kBroken}, "slow", "slow", false, 0},
+                      ChoiceRow{"ForcedUnknownNameIsAnError", {kSlow}, "avx1024", "slow", true, 0},
+                      ChoiceRow{"ForcedMissingIsAnError", {kSlow, kMissing}, "missing", "slow", true, 0},
+                      ChoiceRow{"AllWrongHashOneAtATime", {kAllWrong, kBroken}, "", "single", false, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LaneEngine, ErrorsNameTheVariantAndTheAlternatives) {
+    const Choice unknown = Choose(std::vector<Variant>{kSlow, kMissing}, "fast");
+    EXPECT_EQ(unknown.error, "TALVOREN_LANES=fast names no lane variant; this build has slow, missing");
+    const Choice missing = Choose(std::vector<Variant>{kSlow, kMissing}, "missing");
+    EXPECT_EQ(missing.error,
+              "TALVOREN_LANES=missing needs a future processor, which this processor lacks; it runs slow");
+    EXPECT_EQ(Describe(kSlow), "slow, 8 lanes");
+}
+
+// ---- The single-lane engine's digit conversions --------------------------------
+
+class Conversions : public ::testing::TestWithParam<single_lane::Conversions> {};
+
+TEST_P(Conversions, EveryMessageLengthEqualsLibcrypto) {
+    if (!GetParam().supported()) GTEST_SKIP() << GetParam().name << ": this processor lacks the instructions";
+    std::mt19937_64 rng(5);
+    for (std::size_t length = 0; length <= 200; ++length) {
+        const std::string message = RandomBytes(rng, length);
+        const std::string padded = PaddedHex(message);
+        Digest state = kInitialHash;
+        for (std::size_t at = 0; at < padded.size(); at += 128)
+            GetParam().compress(std::string_view(padded).substr(at, 128), state);
+        ASSERT_EQ(Text(state), ReferenceSha256Hex(message)) << "length " << length;
+    }
+}
+
+TEST_P(Conversions, RefusesDigitsThatAreNotLowercaseHex) {
+    if (!GetParam().supported()) GTEST_SKIP() << GetParam().name << ": this processor lacks the instructions";
+    std::string block = PaddedHex("abc");
+    block[17] = 'A';
+    Digest state = kInitialHash;
+    EXPECT_THROW(GetParam().compress(block, state), std::invalid_argument);
+}
+
+INSTANTIATE_TEST_SUITE_P(SingleLane, Conversions,
+                         ::testing::ValuesIn(single_lane::AllConversions().begin(),
+                                             single_lane::AllConversions().end()),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             std::erase(name, '-');
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace talvoren::lanes

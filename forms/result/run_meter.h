@@ -59,6 +59,10 @@ public:
         running_ = false;
     }
 
+    // The lane variant the run's hashes go through ("avx2, 16 lanes"),
+    // shown after the rate.
+    void setLanes(std::string lanes) { lanes_ = std::move(lanes); }
+
     bool running() const { return running_; }
     std::uint64_t hashes() const { return last_.second - first_hashes_; }
     double seconds() const { return last_.first - first_seconds_; }
@@ -74,11 +78,12 @@ public:
     std::string text() const {
         if (!started_) return "No run yet: the hash rate shows here during a run.";
         const std::string count = GroupedDigits(hashes()) + (hashes() == 1 ? " hash" : " hashes");
+        const std::string lanes = lanes_.empty() ? "" : "; lanes: " + lanes_;
         if (running_)
-            return "Running: " + RateText(liveRate()) + " hashes/s, " + count + " in " + SecondsText(seconds());
+            return "Running: " + RateText(liveRate()) + " hashes/s, " + count + " in " + SecondsText(seconds()) + lanes;
         std::string text = "Last run: " + count + " in " + SecondsText(seconds());
         if (hashes() > 1 && seconds() > 0) text += ", " + RateText(averageRate()) + " hashes/s on average";
-        return text;
+        return text + lanes;
     }
 
 private:
@@ -88,6 +93,7 @@ private:
     double first_seconds_ = 0;
     std::pair<double, std::uint64_t> last_{};
     std::deque<std::pair<double, std::uint64_t>> samples_;
+    std::string lanes_;
 };
 
 }  // namespace talvoren::forms

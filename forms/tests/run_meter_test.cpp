@@ -28,6 +28,17 @@ TEST(RunMeter, CountsOnlyTheHashesOfTheRun) {
     EXPECT_EQ(meter.hashes(), 1000u);
 }
 
+TEST(RunMeter, NamesTheLanesAfterTheRate) {
+    RunMeter meter;
+    meter.setLanes("avx2, 16 lanes");
+    EXPECT_EQ(meter.text(), "No run yet: the hash rate shows here during a run.");
+    meter.start(0, 0.0);
+    meter.sample(400, 0.5);
+    EXPECT_EQ(meter.text(), "Running: 800 hashes/s, 400 hashes in 0.50 s; lanes: avx2, 16 lanes");
+    meter.stop(1000, 1.0);
+    EXPECT_EQ(meter.text(), "Last run: 1 000 hashes in 1.00 s, 1 000 hashes/s on average; lanes: avx2, 16 lanes");
+}
+
 TEST(RunMeter, LiveRateFollowsTheLatestSeconds) {
     RunMeter meter;
     meter.start(0, 0.0);

@@ -29,19 +29,13 @@ TEST(HexWord, FormatsAndReadsBackEveryNibble) {
         const HexWord w = HexWord::from_value(v);
         ASSERT_EQ(w.text(), expect);
         ASSERT_EQ(w.value(), v);
-        // Both conversions are checked, whichever one this build uses.
+        // The portable conversions directly; the others through the
+        // single-lane hash of each (engine tests), compiled for their own
+        // instruction sets.
         std::uint64_t digits;
         std::memcpy(&digits, expect, 8);
         ASSERT_EQ(detail::format_digits_swar(v), digits);
         ASSERT_EQ(detail::parse_digits_swar(digits), v);
-#if defined(__BMI2__)
-        ASSERT_EQ(detail::format_digits_bmi2(v), digits);
-        ASSERT_EQ(detail::parse_digits_bmi2(digits), v);
-#endif
-#if defined(TALVOREN_HEXWORD_VBMI)
-        ASSERT_EQ(HexWord::from_lanes(_mm_cvtsi32_si128(static_cast<int>(v))).text(), expect);
-        ASSERT_EQ(static_cast<std::uint32_t>(_mm_cvtsi128_si32(w.lanes())), v);
-#endif
     }
 }
 

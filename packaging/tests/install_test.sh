@@ -12,6 +12,8 @@ failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 expected=(bin/talvoren-cli
+          share/doc/talvoren/copyright
+          share/doc/talvoren/changelog.gz
           share/man/man1/talvoren-cli.1.gz
           share/bash-completion/completions/talvoren-cli)
 if [ "$gui" = ON ]; then
@@ -48,7 +50,10 @@ outside=$(cd "$tmp/stage" && find . -mindepth 1 -maxdepth 1 ! -name usr)
 root=$tmp/prefix
 
 got=$("$root/bin/talvoren-cli" --version 2>&1) || fail "installed talvoren-cli --version: exit status $?"
-[ "$got" = "talvoren-cli $version" ] || fail "installed talvoren-cli --version says '$got', want 'talvoren-cli $version'"
+[ "$(sed -n 1p <<< "$got")" = "talvoren-cli $version" ] ||
+  fail "installed talvoren-cli --version says '$got', want 'talvoren-cli $version' first"
+sed -n 2p <<< "$got" | grep -Eq '^lanes: (portable|avx2|avx512), [0-9]+ lanes$' ||
+  fail "installed talvoren-cli --version names no lane variant on its second line: '$got'"
 
 # Man pages render without a single groff warning.
 for page in "$root"/share/man/man1/*.1.gz; do
