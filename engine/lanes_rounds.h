@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -35,9 +34,23 @@ struct LaneMessage {
     std::size_t blocks = 0;  // padded length in blocks
 };
 
+// Written here rather than by std::to_chars, whose out-of-line helper would
+// be a weak function compiled for this file's instruction set, which the
+// linker may then pick for every other file. Internal linkage for the same
+// reason.
+static inline std::size_t NonceDigits(char* out, std::uint64_t nonce) {
+    char reversed[kMaxNonceDigits];
+    std::size_t n = 0;
+    do {
+        reversed[n++] = static_cast<char>('0' + nonce % 10);
+        nonce /= 10;
+    } while (nonce != 0);
+    for (std::size_t i = 0; i < n; ++i) out[i] = reversed[n - 1 - i];
+    return n;
+}
+
 inline void SetNonce(LaneMessage& lane, std::string_view text, std::uint64_t nonce) {
-    lane.digit_count =
-        static_cast<std::size_t>(std::to_chars(lane.digits, lane.digits + kMaxNonceDigits, nonce).ptr - lane.digits);
+    lane.digit_count = NonceDigits(lane.digits, nonce);
     // Room for the 0x80 byte and the 8-byte length, as PaddedHex pads.
     lane.blocks = (text.size() + lane.digit_count + 9 + kBlockBytes - 1) / kBlockBytes;
 }
