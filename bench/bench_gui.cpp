@@ -160,9 +160,14 @@ public:
             if (event->type() == QEvent::Timer) {
                 if (auto* timer = qobject_cast<QTimer*>(receiver); timer && timer->interval() == 250)
                     bucket = &sample_seconds;
+                else if (timer && timer->interval() == 25)
+                    bucket = &sync_seconds;
             } else {
                 for (QObject* o = receiver; o && !bucket; o = o->parent())
-                    if (o == watched) bucket = &window_seconds;
+                    if (o == watched)
+                        bucket = &window_seconds;
+                    else if (o == result_window)
+                        bucket = &result_seconds;
             }
         }
         if (!bucket) return QApplication::notify(receiver, event);
@@ -174,8 +179,13 @@ public:
         return result;
     }
     QObject* watched = nullptr;
+    QObject* result_window = nullptr;
     double window_seconds = 0;
     double sample_seconds = 0;
+    // For comparison: the forms' fields set from the search 40 times a
+    // second, and the result window's painting of its lines.
+    double sync_seconds = 0;
+    double result_seconds = 0;
 
 private:
     bool inside_ = false;
@@ -224,6 +234,7 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents();
         // Runs with the window open and closed alternate, so the pairs show
         // what the window itself costs apart from the blocks' records.
+        app.result_window = &program.resultWindow();
         std::vector<double> bare, bare_blocks, with_charts, closed;
         for (int i = 0; i < kTrials; ++i) {
             bare.push_back(headless_rate(short_message, kRunSeconds));
@@ -258,6 +269,8 @@ int main(int argc, char** argv) {
         std::printf("share of the runs' time: window events (painting, layout) %.1f %%, rate samples with the "
                     "charts' update %.1f %%\n",
                     100 * app.window_seconds / run_time, 100 * app.sample_seconds / run_time);
+        std::printf("  for comparison, same runs: fields set from the search %.1f %%, result window events %.1f %%\n",
+                    100 * app.sync_seconds / run_time, 100 * app.result_seconds / run_time);
         program.statisticsWindow().hide();
         program.model()[ControlId::Limit].setText("0");
         program.syncAll();
