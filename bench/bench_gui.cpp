@@ -4,6 +4,7 @@
 // and in the bare search, and what an idle window with a long message costs.
 
 #include <QApplication>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -36,11 +37,11 @@ double cpu_seconds() {
 // Ports that only give the search its message and limits.
 class NullControl : public ControlPort {
 public:
-    explicit NullControl(std::string message) : message_(std::move(message)) {}
+    NullControl(std::string message, std::string limit) : message_(std::move(message)), limit_(std::move(limit)) {}
     std::string text(Field f) const override {
         switch (f) {
         case Field::Message: return message_;
-        case Field::Limit:
+        case Field::Limit: return limit_;
         case Field::LowLimit: return "0";
         default: return "";
         }
@@ -49,6 +50,7 @@ public:
 
 private:
     std::string message_;
+    std::string limit_;
 };
 
 class NullResults : public ResultPort {
@@ -76,11 +78,12 @@ private:
 };
 
 // Hashes per second of the bare search.
-double headless_rate(const std::string& message, double run_seconds, double first_nonce = -1) {
+double headless_rate(const std::string& message, double run_seconds, double first_nonce = -1,
+                     const std::string& limit = "0") {
     RunState state;
     state.auto_on = true;
     state.nonce = first_nonce;
-    NullControl control(message);
+    NullControl control(message, limit);
     NullResults results;
     TimedHost host(state, run_seconds);
     host.start = Clock::now();
@@ -143,11 +146,56 @@ double idle_load(forms::Program& program, double idle_seconds) {
     return (cpu_seconds() - cpu_start) / seconds(Clock::now() - start);
 }
 
+// Where the statistics window's share of a run goes: time in events for the
+// window and its charts (painting, layout), and in the quarter-second timer
+// that samples the rate and has the window take in the new figures.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        // The whole run is nested in the click on "Calc": time the events
+        // for the window (outermost only) and the sampling timer's.
+        double* bucket = nullptr;
+        if (watched && !inside_) {
+            if (event->type() == QEvent::Timer) {
+                if (auto* timer = qobject_cast<QTimer*>(receiver); timer && timer->interval() == 250)
+                    bucket = &sample_seconds;
+                else if (timer && timer->interval() == 25)
+                    bucket = &sync_seconds;
+            } else {
+                for (QObject* o = receiver; o && !bucket; o = o->parent())
+                    if (o == watched)
+                        bucket = &window_seconds;
+                    else if (o == result_window)
+                        bucket = &result_seconds;
+            }
+        }
+        if (!bucket) return QApplication::notify(receiver, event);
+        inside_ = true;
+        const Clock::time_point start = Clock::now();
+        const bool result = QApplication::notify(receiver, event);
+        *bucket += seconds(Clock::now() - start);
+        inside_ = false;
+        return result;
+    }
+    QObject* watched = nullptr;
+    QObject* result_window = nullptr;
+    double window_seconds = 0;
+    double sample_seconds = 0;
+    // For comparison: the forms' fields set from the search 40 times a
+    // second, and the result window's painting of its lines.
+    double sync_seconds = 0;
+    double result_seconds = 0;
+
+private:
+    bool inside_ = false;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     constexpr int kTrials = 5;
     constexpr double kRunSeconds = 1.5;
 
@@ -184,10 +232,20 @@ int main(int argc, char** argv) {
         program.syncAll();
         program.showStatistics();
         QCoreApplication::processEvents();
-        std::vector<double> bare, with_charts;
+        // Runs with the window open and closed alternate, so the pairs show
+        // what the window itself costs apart from the blocks' records.
+        app.result_window = &program.resultWindow();
+        std::vector<double> bare, bare_blocks, with_charts, closed;
         for (int i = 0; i < kTrials; ++i) {
             bare.push_back(headless_rate(short_message, kRunSeconds));
+            bare_blocks.push_back(headless_rate(short_message, kRunSeconds, -1, "1048576"));
+            app.watched = &program.statisticsWindow();
             with_charts.push_back(gui_run(program, kRunSeconds).rate);
+            app.watched = nullptr;
+            program.statisticsWindow().hide();
+            closed.push_back(gui_run(program, kRunSeconds).rate);
+            program.showStatistics();
+            QCoreApplication::processEvents();
         }
         const double best_bare = *std::max_element(bare.begin(), bare.end());
         const double best_charts = *std::max_element(with_charts.begin(), with_charts.end());
@@ -198,6 +256,21 @@ int main(int argc, char** argv) {
         std::printf("ratio per pair:");
         for (int i = 0; i < kTrials; ++i) std::printf(" %.1f%%", 100.0 * with_charts[i] / bare[i]);
         std::printf("\n");
+        std::printf("headless with the same limit: %10.0f hashes/s; window open against it per pair:",
+                    *std::max_element(bare_blocks.begin(), bare_blocks.end()));
+        for (int i = 0; i < kTrials; ++i) std::printf(" %.1f%%", 100.0 * with_charts[i] / bare_blocks[i]);
+        std::printf("\n");
+        std::printf("same runs, window closed: %10.0f hashes/s, %.1f %% of headless; open/closed per pair:",
+                    *std::max_element(closed.begin(), closed.end()),
+                    100.0 * *std::max_element(closed.begin(), closed.end()) / best_bare);
+        for (int i = 0; i < kTrials; ++i) std::printf(" %.1f%%", 100.0 * with_charts[i] / closed[i]);
+        std::printf("\n");
+        const double run_time = kTrials * kRunSeconds;
+        std::printf("share of the runs' time: window events (painting, layout) %.1f %%, rate samples with the "
+                    "charts' update %.1f %%\n",
+                    100 * app.window_seconds / run_time, 100 * app.sample_seconds / run_time);
+        std::printf("  for comparison, same runs: fields set from the search %.1f %%, result window events %.1f %%\n",
+                    100 * app.sync_seconds / run_time, 100 * app.result_seconds / run_time);
         program.statisticsWindow().hide();
         program.model()[ControlId::Limit].setText("0");
         program.syncAll();

@@ -186,6 +186,35 @@ std::string StatisticsModel::csv(StatisticsChart chart) const {
     return out;
 }
 
+std::vector<ChartPoint> ThinnedForChart(const std::vector<ChartPoint>& points, double x_end, bool log_x,
+                                        std::size_t columns) {
+    if (columns == 0 || points.size() <= 4 * columns) return points;
+    const auto pos = [log_x](double x) { return log_x ? std::log(std::max(x, 1.0)) : x; };
+    const double start = pos(points.front().x);
+    const double span = std::max(pos(std::max(x_end, points.back().x)) - start, 1e-9);
+    const double last_column = static_cast<double>(columns - 1);
+    const auto column = [&](const ChartPoint& p) {
+        return static_cast<std::size_t>(std::clamp((pos(p.x) - start) / span * static_cast<double>(columns), 0.0,
+                                                   last_column));
+    };
+    std::vector<ChartPoint> out;
+    out.reserve(4 * columns);
+    for (std::size_t i = 0; i < points.size();) {
+        const std::size_t col = column(points[i]);
+        std::size_t last = i, low = i, high = i;
+        while (last + 1 < points.size() && column(points[last + 1]) == col) {
+            ++last;
+            if (points[last].y < points[low].y) low = last;
+            if (points[last].y > points[high].y) high = last;
+        }
+        const std::size_t kept[] = {i, std::min(low, high), std::max(low, high), last};
+        for (std::size_t k = 0; k < 4; ++k)
+            if (k == 0 || kept[k] != kept[k - 1]) out.push_back(points[kept[k]]);
+        i = last + 1;
+    }
+    return out;
+}
+
 LoadedDataFile LoadDataFile(const std::string& path, const std::function<void(std::uint64_t)>& progress,
                             const std::atomic<bool>& cancel) {
     LoadedDataFile out;

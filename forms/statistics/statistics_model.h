@@ -81,6 +81,14 @@ private:
     std::uint64_t revision_ = 0;
 };
 
+// A chart is a few hundred pixels wide: thousands of points draw the same
+// picture as a few hundred at many times the cost. Each of columns equal
+// slices of the x axis (from the first point to x_end, on a log scale if
+// log_x) keeps its first, lowest, highest and last point, so steps, peaks and
+// both ends stay. points are sorted by x.
+std::vector<ChartPoint> ThinnedForChart(const std::vector<ChartPoint>& points, double x_end, bool log_x,
+                                        std::size_t columns = 300);
+
 // A data file read off the window thread: every stretch and record, the
 // findings and the summary. progress gets the bytes read so far; cancel ends
 // the reading early (the result then says so).

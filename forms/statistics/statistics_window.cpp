@@ -224,7 +224,8 @@ QWidget* StatisticsWindow::makeChart(StatisticsChart which, const QString& title
     attach(c.data);
 
     c.view = new QChartView(c.chart);
-    c.view->setRenderHint(QPainter::Antialiasing);
+    // Smooth lines cost more to paint than the search can spare during a run.
+    c.view->setRenderHint(QPainter::Antialiasing, false);
     c.view->setMinimumHeight(200);
 
     auto* box = new QWidget;
@@ -254,7 +255,8 @@ QChartView* StatisticsWindow::chartView(StatisticsChart chart) const { return ch
 QString StatisticsWindow::factsText() const { return facts_->text(); }
 
 void StatisticsWindow::refresh() {
-    if (!isVisible()) return;
+    // Nobody sees a hidden or minimised window: it draws when shown again.
+    if (!isVisible() || isMinimized()) return;
     if (shown().revision() == drawn_revision_) return;
     draw();
 }
@@ -265,7 +267,7 @@ void StatisticsWindow::draw() {
     const double n = std::max(m.hashes(), 2.0);
 
     Chart& lowest = charts_[0];
-    lowest.data->replace(Steps(m.lowest(), 1, n));
+    lowest.data->replace(Steps(ThinnedForChart(m.lowest(), n, true), 1, n));
     lowest.expected->replace(Points(m.expectedLowest(), 1));
     lowest.band_low->replace(Points(m.lowestBand(0.1), 1));
     lowest.band_high->replace(Points(m.lowestBand(0.9), 1));
@@ -275,8 +277,9 @@ void StatisticsWindow::draw() {
     Chart& below = charts_[1];
     const bool reached = m.limitReached();
     below.chart->setVisible(true);
-    below_note_->setText(reached ? QString() : QStringLiteral("shown once the minimum has reached the limit"));
-    below.data->replace(reached ? Steps(m.below(), 0, n) : QList<QPointF>());
+    const QString note = reached ? QString() : QStringLiteral("shown once the minimum has reached the limit");
+    if (note != below_note_->text()) below_note_->setText(note);
+    below.data->replace(reached ? Steps(ThinnedForChart(m.below(), n, false), 0, n) : QList<QPointF>());
     below.expected->replace(reached ? Points(m.expectedBelow(), 0) : QList<QPointF>());
     below.band_low->replace(reached ? Points(m.belowBand(0.05), 0) : QList<QPointF>());
     below.band_high->replace(reached ? Points(m.belowBand(0.95), 0) : QList<QPointF>());
@@ -288,7 +291,7 @@ void StatisticsWindow::draw() {
     below.y->setRange(0.0, top * 1.1);
 
     Chart& rate = charts_[2];
-    rate.data->replace(Points(m.rate(), 0));
+    rate.data->replace(Points(ThinnedForChart(m.rate(), 0, false), 0));
     double fastest = 1, last = 1;
     for (const auto& p : m.rate()) {
         fastest = std::max(fastest, p.y);
@@ -300,7 +303,7 @@ void StatisticsWindow::draw() {
     QString text;
     for (const auto& line : m.facts()) text += QString::fromStdString(line) + "\n";
     text.chop(1);
-    facts_->setText(text);
+    if (text != facts_->text()) facts_->setText(text);
 }
 
 void StatisticsWindow::exportPng(StatisticsChart chart) {

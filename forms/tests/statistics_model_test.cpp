@@ -2,6 +2,8 @@
 // in their place, the figures in words and the CSV export.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "forms/statistics/statistics_model.h"
 
 namespace talvoren::forms {
@@ -40,6 +42,51 @@ TEST(StatisticsModel, LongRunsStayBoundedAndKeepTheirEnds) {
     EXPECT_EQ(m.below().front().x, 1);
     EXPECT_EQ(m.below().back().x, 100000);
     EXPECT_EQ(m.below().back().y, 100000);
+}
+
+// What a chart draws of a long series: bounded, in order, drawn from the
+// series, with its ends and its extremes (a rate's spike, a count's top).
+TEST(StatisticsModel, ChartsDrawAFewHundredPointsWithEndsAndExtremes) {
+    struct Case {
+        const char* name;
+        std::vector<ChartPoint> points;
+        double x_end;
+        bool log_x;
+        std::size_t at_least;  // a point for each column the series reaches
+    };
+    std::vector<ChartPoint> count, lowest, rate;
+    for (int i = 1; i <= 4096; ++i) count.push_back({i * 1000.0, static_cast<double>(i)});
+    // Records crowd the start of a log axis: the first column must not take them all.
+    for (int i = 1; i <= 3000; ++i) lowest.push_back({static_cast<double>(i) * i, 4e9 / i});
+    for (int i = 0; i < 4096; ++i) rate.push_back({i * 0.25, 1e6 + (i == 2345 ? 9e6 : 0) - (i == 777 ? 9e5 : 0)});
+    const Case cases[] = {
+        {"count, linear", count, 5e6, false, 300},
+        {"lowest, log", lowest, 1e7, true, 190},
+        {"rate with a spike and a dip", rate, 0, false, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto shown = ThinnedForChart(c.points, c.x_end, c.log_x, 300);
+        EXPECT_LE(shown.size(), 1200u);
+        EXPECT_GE(shown.size(), c.at_least);
+        EXPECT_EQ(shown.front().x, c.points.front().x);
+        EXPECT_EQ(shown.back().x, c.points.back().x);
+        const auto by_y = [](const ChartPoint& a, const ChartPoint& b) { return a.y < b.y; };
+        EXPECT_EQ(std::min_element(shown.begin(), shown.end(), by_y)->y,
+                  std::min_element(c.points.begin(), c.points.end(), by_y)->y);
+        EXPECT_EQ(std::max_element(shown.begin(), shown.end(), by_y)->y,
+                  std::max_element(c.points.begin(), c.points.end(), by_y)->y);
+        // Each point shown is one of the series, in the series' order.
+        auto from = c.points.begin();
+        for (const auto& p : shown) {
+            from = std::find_if(from, c.points.end(), [&p](const ChartPoint& q) { return q.x == p.x && q.y == p.y; });
+            ASSERT_NE(from, c.points.end()) << p.x;
+            ++from;
+        }
+    }
+    // A short series is drawn whole.
+    const std::vector<ChartPoint> few = {{1, 5}, {2, 3}, {3, 3}};
+    EXPECT_EQ(ThinnedForChart(few, 10, true).size(), 3u);
 }
 
 TEST(StatisticsModel, StretchCountsHashesFromItsStartNonce) {
