@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
@@ -155,7 +156,10 @@ StatisticsWindow::StatisticsWindow(QWidget* parent) : QWidget(parent, Qt::Window
     findings_->setAccessibleDescription("What reading the data file noticed, by line");
     side->addWidget(findings_, 1);
     top->addLayout(side, 2);
-    resize(1100, 820);
+    // Where the screen is smaller, it opens to fit and the charts shrink.
+    QSize size(1100, 820);
+    if (const QScreen* s = screen()) size = size.boundedTo(s->availableGeometry().size() - QSize(20, 40));
+    resize(size);
 
     connect(open_, &QPushButton::clicked, this, [this] {
         const QString path =
