@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAction>
@@ -174,6 +176,38 @@ TEST_F(LearnerTest, EveryFocusableControlAndWindowHasAnAccessibleName) {
     EXPECT_EQ(field("THash")->accessibleName(), "Digest of the latest hash");
     EXPECT_EQ(field("TMincnt")->accessibleName(), "Blocks found");
     EXPECT_EQ(field("Tauto")->accessibleName(), "Auto mode");
+}
+
+// The windows built from widgets rather than designed forms: every control
+// that takes focus, on every tab, is named, and so is each window; where the
+// accessibility bridge cannot run this is what still checks them.
+TEST_F(LearnerTest, RoundsStatisticsAndGuideControlsAreNamed) {
+    program->showRounds(program->model().latestHash());
+    program->showStatistics();
+    program->showGuide();
+    const std::vector<QWidget*> windows = {&program->roundsWindow(), &program->statisticsWindow(),
+                                           program->guideWindow()};
+    for (QWidget* window : windows) {
+        ASSERT_NE(window, nullptr);
+        EXPECT_FALSE(window->accessibleName().isEmpty()) << window->windowTitle().toStdString();
+        EXPECT_FALSE(window->accessibleDescription().isEmpty()) << window->windowTitle().toStdString();
+        QList<QWidget*> widgets = window->findChildren<QWidget*>();
+        widgets.prepend(window);
+        for (QWidget* w : widgets) {
+            // A scroll area's viewport and a spin box's line edit are parts of
+            // the control a screen reader reads.
+            if (w->focusPolicy() == Qt::NoFocus || w->window() != window) continue;
+            if (qobject_cast<QAbstractSpinBox*>(w->parentWidget())) continue;
+            if (qobject_cast<QAbstractScrollArea*>(w->parentWidget()) &&
+                static_cast<QAbstractScrollArea*>(w->parentWidget())->viewport() == w)
+                continue;
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+            ASSERT_NE(a, nullptr);
+            EXPECT_FALSE(a->text(QAccessible::Name).trimmed().isEmpty())
+                << window->windowTitle().toStdString() << ": " << w->metaObject()->className() << " "
+                << w->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(LearnerTest, CaptionsAreTheBuddiesOfTheirFields) {
