@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include <QTest>
 #include <QTextBrowser>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -315,6 +317,58 @@ TEST_F(LearnerTest, F1OpensTheGuideFromEveryWindow) {
     const QString guide = static_cast<QTextBrowser*>(program->guideWindow())->toPlainText();
     for (const char* topic : {"Avg/Cycle", "0.0000", "Ctrl+Shift+A", "Talvoren.Data.txt", "Cycle", "Test Form"})
         EXPECT_TRUE(guide.contains(QLatin1String(topic))) << topic;
+}
+
+// Each figure's tooltip says in one line what the guide's table says it
+// shows, so the two cannot drift apart. Rows whose guide line covers two or
+// three fields name the words those fields share.
+TEST_F(LearnerTest, FigureTooltipsSayWhatTheGuideSays) {
+    QFile file(QStringLiteral(":/talvoren/guide.md"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    std::map<QString, QString> shows;  // the guide's "What it shows", by field
+    bool in_table = false;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("## "))) in_table = line.contains(QLatin1String("Control Form's figures"));
+        const QStringList cells = line.split(QLatin1Char('|'));
+        if (in_table && cells.size() >= 4 && !cells[1].contains(QLatin1String("---")))
+            shows[cells[1].trimmed()] = cells[2].trimmed();
+    }
+    shows.erase(QStringLiteral("Field"));
+    const std::map<QString, std::vector<const char*>> fields = {{"Calc", {"CommandMain"}},
+                                                                {"End", {"CommandEnd"}},
+                                                                {"Auto", {"Tauto"}},
+                                                                {"block #", {"TMincnt"}},
+                                                                {"Msg", {"TMsg"}},
+                                                                {"Nonce", {"TNonce"}},
+                                                                {"(padded)", {"TMsg1"}},
+                                                                {"Hash", {"THash"}},
+                                                                {"Number", {"TNumber"}},
+                                                                {"Cycle", {"Tcycle"}},
+                                                                {"Nonce (lower)", {"TNonce1"}},
+                                                                {"Delta time", {"TDtime"}},
+                                                                {"Avg/Cycle", {"TAvgCycle"}},
+                                                                {"Avg/block", {"TAvgCnt"}},
+                                                                {"Volume", {"TVolume"}},
+                                                                {"Average", {"TAverage"}},
+                                                                {"IO", {"Tio"}},
+                                                                {"Msg Test", {"TTest"}},
+                                                                {"Continue", {"TContinue"}},
+                                                                {"Minimum / Hexadecimal", {"TMin", "TMin1"}},
+                                                                {"Low Limit", {"THLimit", "Tlimit", "TLowLimit"}}};
+    const std::map<QString, QString> shared = {{"Minimum / Hexadecimal", "first word of the latest block"},
+                                               {"Low Limit", "the limit as a"}};
+    EXPECT_EQ(shows.size(), fields.size()) << "a figure of the guide without a field here, or the other way";
+    for (const auto& [figure, what] : shows) {
+        SCOPED_TRACE(figure.toStdString());
+        const auto names = fields.find(figure);
+        ASSERT_NE(names, fields.end());
+        const QString words = shared.count(figure) ? shared.at(figure) : what;
+        for (const char* name : names->second) {
+            const QString tip = program->controlWindow().widget(name)->toolTip();
+            EXPECT_TRUE(tip.contains(words, Qt::CaseInsensitive)) << name << ": " << tip.toStdString();
+            EXPECT_FALSE(tip.contains(QLatin1Char('\n'))) << name;
+        }
+    }
 }
 
 // ---- the result heading ----

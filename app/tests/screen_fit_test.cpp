@@ -33,8 +33,8 @@ namespace {
 std::string Describe(const QWidget* w) {
     std::string path;
     for (; w; w = w->parentWidget()) {
-        const QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
-                                                        : w->objectName();
+        const QString name =
+            w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
         path = name.toStdString() + (path.empty() ? "" : "/" + path);
         if (w->isWindow()) break;
     }
