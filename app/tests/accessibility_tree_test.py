@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Starts talvoren under Xvfb with the accessibility bridge on, opens every
-window (control, result, test, rounds with both tabs) and fails on any
-focusable control a screen reader would read without a name.
+window (control, result, test, rounds with every tab, statistics and the F1
+guide) and fails on any focusable control a screen reader would read without a
+name.
 
 Usage: accessibility_tree_test.py PATH/TO/talvoren
 Exit 77 (skipped) where Xvfb, D-Bus or the AT-SPI bridge cannot start.
@@ -14,11 +15,6 @@ import tempfile
 import time
 
 SKIP = 77
-
-# TODO(rounds window): its fields, spin boxes and tables have no names yet;
-# they come with the window's rewrite. Until then its problems are listed as
-# expected failures; set this to False once the rounds window passes.
-ROUNDS_EXPECTED_TO_FAIL = True
 
 # Cells and entries of tables and lists are items of a control, not controls.
 ITEM_ROLES = ("table cell", "list item", "table column header", "table row header", "page tab list",
@@ -172,54 +168,68 @@ def inner(program):
         if test is None:
             failures.append("Test Form did not open")
 
-        # Ctrl+I on the control window opens the rounds window.
-        wid = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Control Form$"],
-                             env=env, capture_output=True, text=True, timeout=20).stdout.split()
-        if wid:
-            subprocess.run(["xdotool", "windowfocus", "--sync", wid[0]], env=env, timeout=20)
-            subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+i"], env=env, timeout=20)
-        rounds = wait_for("Rounds window",
-                          lambda: next((c for c in children(app) if c is not None and "ound" in c.name), None))
+        def key_on_control(keys):
+            wid = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Control Form$"],
+                                 env=env, capture_output=True, text=True, timeout=20).stdout.split()
+            if wid:
+                subprocess.run(["xdotool", "windowfocus", "--sync", wid[0]], env=env, timeout=20)
+                subprocess.run(["xdotool", "key", "--clearmodifiers", keys], env=env, timeout=20)
+
+        def opened(title, keys):
+            key_on_control(keys)
+            window = wait_for(title, lambda: frame(app, title))
+            if window is None:
+                failures.append(f"{title} did not open on {keys}")
+            return window
+
         windows = [("Control Form", control), ("Result Form", result)]
         if test is not None:
             windows.append(("Test Form", test))
-        if rounds is None:
-            failures.append("the rounds window did not open on Ctrl+I")
-        else:
-            windows.append((f"{rounds.name} (first tab)", rounds))
+        rounds = opened("Rounds", "ctrl+i")
+        statistics = opened("Search Statistics", "ctrl+g")
+        guide = opened("Talvoren guide", "F1")
+        windows += [(title, w) for title, w in (("Search Statistics", statistics), ("Talvoren guide", guide))
+                    if w is not None]
 
-        expected = []
-        for title, window in windows:
+        def check(title, window):
             if not window.name.strip():
                 failures.append(f"{title}: the window has no accessible name")
-            problems = [f"{title}: focusable {what} has no name" for what in nameless(window, pyatspi)]
-            (expected if window is rounds and ROUNDS_EXPECTED_TO_FAIL else failures).extend(problems)
+            focusable = sum(1 for n in walk(window) if n.getState().contains(pyatspi.STATE_FOCUSABLE)
+                            and n.getRoleName() not in ITEM_ROLES)
+            print(f"{title}: {focusable} focusable controls")
+            for what in nameless(window, pyatspi):
+                entry = f"{title}: focusable {what} has no name"
+                if entry not in failures:
+                    failures.append(entry)
+
+        for title, window in windows:
+            check(title, window)
 
         if rounds is not None:
+            # Every tab in turn, so that whatever a page builds when first shown is walked too.
             tabs = next((n for n in walk(rounds) if n.getRoleName() == "page tab list"), None)
-            switched = False
-            if tabs is not None and tabs.childCount > 1:
-                try:
-                    switched = tabs.querySelection().selectChild(1)
-                except Exception:
-                    switched = press(tabs.getChildAtIndex(1))
-            if not switched:
-                failures.append("rounds window: the second tab could not be selected")
-            else:
+            # The tab bar's scroll arrows are its children too.
+            pages = [(i, t) for i, t in enumerate(children(tabs) if tabs is not None else [])
+                     if t is not None and t.getRoleName() == "page tab"]
+            if len(pages) < 3:
+                failures.append(f"rounds window: expected its three tabs, found {len(pages)}")
+            for index, page in pages:
+                switched = press(page)
+                if not switched:
+                    try:
+                        switched = tabs.querySelection().selectChild(index)
+                    except Exception:
+                        switched = False
+                if not switched:
+                    failures.append(f"rounds window: the tab '{page.name}' could not be selected")
+                    continue
                 time.sleep(0.5)
-                for what in nameless(rounds, pyatspi):
-                    entry = f"{rounds.name} (second tab): focusable {what} has no name"
-                    target = expected if ROUNDS_EXPECTED_TO_FAIL else failures
-                    if entry not in target:
-                        target.append(entry)
+                check(f"Rounds ({page.name} tab)", rounds)
+                windows.append((f"Rounds ({page.name} tab)", rounds))
 
-        for e in expected:
-            print("XFAIL (TODO rounds window):", e)
-        if ROUNDS_EXPECTED_TO_FAIL and rounds is not None and not expected:
-            print("NOTE: the rounds window passes now; set ROUNDS_EXPECTED_TO_FAIL to False")
         for f in failures:
             print("FAIL:", f)
-        print(f"walked {len(windows)} windows; {len(failures)} problems")
+        print(f"walked {len(windows)} windows and tabs; {len(failures)} problems")
         return 1 if failures else 0
     finally:
         app_process.kill()

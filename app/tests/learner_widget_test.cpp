@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +20,7 @@
 #include <QTest>
 #include <QTextBrowser>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -176,6 +180,38 @@ TEST_F(LearnerTest, EveryFocusableControlAndWindowHasAnAccessibleName) {
     EXPECT_EQ(field("Tauto")->accessibleName(), "Auto mode");
 }
 
+// The windows built from widgets rather than designed forms: every control
+// that takes focus, on every tab, is named, and so is each window; where the
+// accessibility bridge cannot run this is what still checks them.
+TEST_F(LearnerTest, RoundsStatisticsAndGuideControlsAreNamed) {
+    program->showRounds(program->model().latestHash());
+    program->showStatistics();
+    program->showGuide();
+    const std::vector<QWidget*> windows = {&program->roundsWindow(), &program->statisticsWindow(),
+                                           program->guideWindow()};
+    for (QWidget* window : windows) {
+        ASSERT_NE(window, nullptr);
+        EXPECT_FALSE(window->accessibleName().isEmpty()) << window->windowTitle().toStdString();
+        EXPECT_FALSE(window->accessibleDescription().isEmpty()) << window->windowTitle().toStdString();
+        QList<QWidget*> widgets = window->findChildren<QWidget*>();
+        widgets.prepend(window);
+        for (QWidget* w : widgets) {
+            // A scroll area's viewport and a spin box's line edit are parts of
+            // the control a screen reader reads.
+            if (w->focusPolicy() == Qt::NoFocus || w->window() != window) continue;
+            if (qobject_cast<QAbstractSpinBox*>(w->parentWidget())) continue;
+            if (qobject_cast<QAbstractScrollArea*>(w->parentWidget()) &&
+                static_cast<QAbstractScrollArea*>(w->parentWidget())->viewport() == w)
+                continue;
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+            ASSERT_NE(a, nullptr);
+            EXPECT_FALSE(a->text(QAccessible::Name).trimmed().isEmpty())
+                << window->windowTitle().toStdString() << ": " << w->metaObject()->className() << " "
+                << w->objectName().toStdString();
+        }
+    }
+}
+
 TEST_F(LearnerTest, CaptionsAreTheBuddiesOfTheirFields) {
     const std::pair<const char*, const char*> pairs[] = {
         {"LMsg", "TMsg"}, {"LHash", "THash"}, {"Lauto", "Tauto"}, {"LLowLimit", "THLimit"}, {"LTest", "TTest"}};
@@ -281,6 +317,58 @@ TEST_F(LearnerTest, F1OpensTheGuideFromEveryWindow) {
     const QString guide = static_cast<QTextBrowser*>(program->guideWindow())->toPlainText();
     for (const char* topic : {"Avg/Cycle", "0.0000", "Ctrl+Shift+A", "Talvoren.Data.txt", "Cycle", "Test Form"})
         EXPECT_TRUE(guide.contains(QLatin1String(topic))) << topic;
+}
+
+// Each figure's tooltip says in one line what the guide's table says it
+// shows, so the two cannot drift apart. Rows whose guide line covers two or
+// three fields name the words those fields share.
+TEST_F(LearnerTest, FigureTooltipsSayWhatTheGuideSays) {
+    QFile file(QStringLiteral(":/talvoren/guide.md"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    std::map<QString, QString> shows;  // the guide's "What it shows", by field
+    bool in_table = false;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("## "))) in_table = line.contains(QLatin1String("Control Form's figures"));
+        const QStringList cells = line.split(QLatin1Char('|'));
+        if (in_table && cells.size() >= 4 && !cells[1].contains(QLatin1String("---")))
+            shows[cells[1].trimmed()] = cells[2].trimmed();
+    }
+    shows.erase(QStringLiteral("Field"));
+    const std::map<QString, std::vector<const char*>> fields = {{"Calc", {"CommandMain"}},
+                                                                {"End", {"CommandEnd"}},
+                                                                {"Auto", {"Tauto"}},
+                                                                {"block #", {"TMincnt"}},
+                                                                {"Msg", {"TMsg"}},
+                                                                {"Nonce", {"TNonce"}},
+                                                                {"(padded)", {"TMsg1"}},
+                                                                {"Hash", {"THash"}},
+                                                                {"Number", {"TNumber"}},
+                                                                {"Cycle", {"Tcycle"}},
+                                                                {"Nonce (lower)", {"TNonce1"}},
+                                                                {"Delta time", {"TDtime"}},
+                                                                {"Avg/Cycle", {"TAvgCycle"}},
+                                                                {"Avg/block", {"TAvgCnt"}},
+                                                                {"Volume", {"TVolume"}},
+                                                                {"Average", {"TAverage"}},
+                                                                {"IO", {"Tio"}},
+                                                                {"Msg Test", {"TTest"}},
+                                                                {"Continue", {"TContinue"}},
+                                                                {"Minimum / Hexadecimal", {"TMin", "TMin1"}},
+                                                                {"Low Limit", {"THLimit", "Tlimit", "TLowLimit"}}};
+    const std::map<QString, QString> shared = {{"Minimum / Hexadecimal", "first word of the latest block"},
+                                               {"Low Limit", "the limit as a"}};
+    EXPECT_EQ(shows.size(), fields.size()) << "a figure of the guide without a field here, or the other way";
+    for (const auto& [figure, what] : shows) {
+        SCOPED_TRACE(figure.toStdString());
+        const auto names = fields.find(figure);
+        ASSERT_NE(names, fields.end());
+        const QString words = shared.count(figure) ? shared.at(figure) : what;
+        for (const char* name : names->second) {
+            const QString tip = program->controlWindow().widget(name)->toolTip();
+            EXPECT_TRUE(tip.contains(words, Qt::CaseInsensitive)) << name << ": " << tip.toStdString();
+            EXPECT_FALSE(tip.contains(QLatin1Char('\n'))) << name;
+        }
+    }
 }
 
 // ---- the result heading ----

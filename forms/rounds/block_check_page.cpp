@@ -96,6 +96,7 @@ BlockCheckPage::BlockCheckPage(QWidget* parent) : QWidget(parent) {
 QWidget* BlockCheckPage::buildResults() {
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     auto* results_page = new QWidget;
+    results_page->setAccessibleName(tr("Block check results"));
 
     fields_ = FieldsTable(fixed);
 

@@ -93,6 +93,8 @@ QScrollArea* Scrolled(QWidget* page) {
     area->setWidget(page);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
+    // The area takes focus to scroll: a screen reader names it after its page.
+    area->setAccessibleName(page->accessibleName());
     return area;
 }
 

@@ -4,11 +4,13 @@
 #include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
@@ -95,6 +97,9 @@ QList<QPointF> Steps(const std::vector<ChartPoint>& points, double floor, double
 StatisticsWindow::StatisticsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName("StatisticsForm");
     setWindowTitle("Search Statistics");
+    setAccessibleName("Search Statistics");
+    setAccessibleDescription("Charts of the search's lowest first word, blocks below the limit and rate, live or "
+                             "read from a data file");
     auto* top = new QHBoxLayout(this);
     auto* charts = new QVBoxLayout;
     charts->addWidget(makeChart(StatisticsChart::Lowest, "Lowest first word against hashes", true));
@@ -111,8 +116,10 @@ StatisticsWindow::StatisticsWindow(QWidget* parent) : QWidget(parent, Qt::Window
     auto* file_row = new QHBoxLayout;
     open_ = new QPushButton("Open data file…");
     open_->setObjectName("OpenDataFile");
+    open_->setAccessibleName("Open data file");
     cancel_ = new QPushButton("Cancel");
     cancel_->setObjectName("CancelReading");
+    cancel_->setAccessibleName("Cancel reading the data file");
     cancel_->setEnabled(false);
     file_row->addWidget(open_);
     file_row->addWidget(cancel_);
@@ -127,11 +134,15 @@ StatisticsWindow::StatisticsWindow(QWidget* parent) : QWidget(parent, Qt::Window
     side->addWidget(file_status_);
     stretches_ = new QComboBox;
     stretches_->setObjectName("Stretch");
+    stretches_->setAccessibleName("Charted stretch");
+    stretches_->setAccessibleDescription("The live run, or one stretch of the opened data file");
+    stretches_->view()->setAccessibleName("Stretches to chart");
     stretches_->addItem("Live run");
     side->addWidget(stretches_);
     records_ = new RecordTableModel(this);
     table_ = new QTableView;
     table_->setObjectName("Records");
+    table_->setAccessibleName("Block records");
     table_->setModel(records_);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -141,9 +152,14 @@ StatisticsWindow::StatisticsWindow(QWidget* parent) : QWidget(parent, Qt::Window
     side->addWidget(table_, 2);
     findings_ = new QListWidget;
     findings_->setObjectName("Findings");
+    findings_->setAccessibleName("Data file findings");
+    findings_->setAccessibleDescription("What reading the data file noticed, by line");
     side->addWidget(findings_, 1);
     top->addLayout(side, 2);
-    resize(1100, 820);
+    // Where the screen is smaller, it opens to fit and the charts shrink.
+    QSize size(1100, 820);
+    if (const QScreen* s = screen()) size = size.boundedTo(s->availableGeometry().size() - QSize(20, 40));
+    resize(size);
 
     connect(open_, &QPushButton::clicked, this, [this] {
         const QString path =
@@ -227,6 +243,7 @@ QWidget* StatisticsWindow::makeChart(StatisticsChart which, const QString& title
     // Smooth lines cost more to paint than the search can spare during a run.
     c.view->setRenderHint(QPainter::Antialiasing, false);
     c.view->setMinimumHeight(200);
+    c.view->setAccessibleName(title);
 
     auto* box = new QWidget;
     auto* layout = new QVBoxLayout(box);
@@ -241,6 +258,9 @@ QWidget* StatisticsWindow::makeChart(StatisticsChart which, const QString& title
     auto* csv = new QPushButton("CSV…");
     png->setToolTip("Save this chart as a PNG picture");
     csv->setToolTip("Save this chart's data as CSV");
+    // Three charts each have these two buttons: the name says whose.
+    png->setAccessibleName("Save " + title + " as PNG");
+    csv->setAccessibleName("Save " + title + " data as CSV");
     row->addWidget(png);
     row->addWidget(csv);
     layout->addLayout(row);
