@@ -14,6 +14,7 @@ run: deps
 test: deps
 	cmake --preset debug
 	cmake --build --preset debug -j $(JOBS)
+	JOBS=$(JOBS) bash scripts/tidy.sh
 	ctest --preset debug -j $(JOBS)
 	JOBS=$(JOBS) bash scripts/package-config-test.sh
 

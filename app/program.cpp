@@ -19,6 +19,14 @@ Program::Program(RunState& state)
     host_.setReportParent(&control_);
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) app->setQuitOnLastWindowClosed(false);
 
+    connectWindows();
+    connectStatistics();
+    prepareTimers();
+    reportLaneChoice();
+    wrapCalcAsRun();
+}
+
+void Program::connectWindows() {
     for (FormView* v :
          {static_cast<FormView*>(&control_), static_cast<FormView*>(&result_), static_cast<FormView*>(&test_)})
         v->after_action = [this] { afterAction(); };
@@ -45,7 +53,9 @@ Program::Program(RunState& state)
         v->on_help = [this] { showGuide(); };
     auto* rounds_help = new QShortcut(QKeySequence::HelpContents, &rounds_);
     connect(rounds_help, &QShortcut::activated, this, &Program::showGuide);
+}
 
+void Program::connectStatistics() {
     auto* statistics_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), &control_);
     connect(statistics_key, &QShortcut::activated, this, &Program::showStatistics);
     auto* statistics_action = new QAction("Search Statistics", &result_);
@@ -60,7 +70,9 @@ Program::Program(RunState& state)
         statisticsBlock();
         return source ? source() : HashSource{};
     };
+}
 
+void Program::prepareTimers() {
     // During a run the search writes fields on every hash; the widgets follow
     // at a bounded rate instead. Between runs every change comes from a user
     // action, which syncs at once, so nothing polls and an idle program stays
@@ -71,6 +83,9 @@ Program::Program(RunState& state)
     connect(&rate_timer_, &QTimer::timeout, this, &Program::showRate);
     clock_.start();
     result_.setStatus(QString::fromStdString(meter_.text()));
+}
+
+void Program::reportLaneChoice() {
     // A forced lane variant the processor lacks, or one that failed its
     // self-check, is reported once; the run uses the best that works.
     const lanes::Choice& lanes = lanes::ActiveChoice();
@@ -81,6 +96,9 @@ Program::Program(RunState& state)
         std::cerr << "talvoren: " << notice << '\n';
         result_.setStatus(QString::fromStdString(notice + ". Using " + lanes::Describe(*lanes.variant) + "."));
     }
+}
+
+void Program::wrapCalcAsRun() {
     Control& calc = model_[ControlId::CalcButton];
     calc.on_click = [this, run = std::move(calc.on_click)] {
         if (model_.runDepth() > 0 || model_.ending()) {

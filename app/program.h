@@ -58,6 +58,14 @@ public:
     const RunMeter& runMeter() const { return meter_; }
 
 private:
+    // The parts of the constructor, in the order it runs them: the windows'
+    // close, show and help handlers; Ctrl+G and the statistics' feed; the
+    // refresh and rate timers; the lane variant's notice; Calc as a run.
+    void connectWindows();
+    void connectStatistics();
+    void prepareTimers();
+    void reportLaneChoice();
+    void wrapCalcAsRun();
     FormView& view(FormId id);
     void afterAction();
     // A run is the outermost "Calc" until it returns: only then do the

@@ -108,7 +108,7 @@ struct PortableOps {
 
     static Word broadcast(const HexWord& w) {
         Word out;
-        for (std::size_t s = 0; s < kLanes; ++s) std::memcpy(out.digits[s], w.data(), 8);
+        for (auto& lane : out.digits) std::memcpy(lane, w.data(), 8);
         return out;
     }
     static void message_words(const unsigned char (&bytes)[kLanes][rounds::kBlockBytes], std::array<Word, 64>& W) {

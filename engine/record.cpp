@@ -100,33 +100,57 @@ namespace {
 // The reason given for a FIFO, socket or device in the data file's place.
 constexpr const char* kNotRegular = "Not a regular file";
 
+// The data file opened for appending, or why it was not.
+struct OpenedFile {
+    int fd = -1;
+    off_t size = 0;
+    std::string refused;
+};
+
+OpenedFile OpenRegularForAppend(const std::string& path) {
+    OpenedFile file;
+    // O_NONBLOCK: a FIFO in the file's place must not hold the search in
+    // open() until some reader comes; without a reader it fails with ENXIO.
+    file.fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (file.fd < 0) {
+        file.refused = errno == ENXIO ? kNotRegular : std::strerror(errno);
+        return file;
+    }
+    struct stat st {};
+    if (::fstat(file.fd, &st) != 0)
+        file.refused = std::strerror(errno);
+    else if (!S_ISREG(st.st_mode))
+        file.refused = kNotRegular;
+    if (!file.refused.empty()) {
+        ::close(file.fd);
+        file.fd = -1;
+        return file;
+    }
+    file.size = st.st_size;
+    return file;
+}
+
+// One write for the whole text; only a short write (a full disk) needs a
+// second one for the rest. done counts the bytes that went in.
+std::string WriteWhole(const DataFile::Io& io, int fd, std::string_view bytes, std::size_t& done) {
+    done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = io.write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::strerror(errno);
+        }
+        if (n == 0) return "nothing could be written";
+        done += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
 }  // namespace
 
 DataFile::DataFile(std::string path, Io io) : path_(std::move(path)), io_(std::move(io)) {}
 
-std::string DataFile::Append(std::string_view header, std::string_view record) {
-    // O_NONBLOCK: a FIFO in the file's place must not hold the search in
-    // open() until some reader comes; without a reader it fails with ENXIO.
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd < 0) {
-        failing_ = true;
-        needs_header_ = true;
-        return errno == ENXIO ? kNotRegular : std::strerror(errno);
-    }
-    struct stat st {};
-    std::string refused;
-    if (::fstat(fd, &st) != 0)
-        refused = std::strerror(errno);
-    else if (!S_ISREG(st.st_mode))
-        refused = kNotRegular;
-    if (!refused.empty()) {
-        ::close(fd);
-        failing_ = true;
-        needs_header_ = true;
-        return refused;
-    }
-    const off_t before = st.st_size;
-
+std::string DataFile::textToAppend(std::string_view header, std::string_view record, off_t before) const {
     std::string bytes;
     // The line a failed write left unfinished ends before this record.
     if (torn_ && before != 0) bytes += "\r\n";
@@ -137,37 +161,32 @@ std::string DataFile::Append(std::string_view header, std::string_view record) {
     }
     bytes += record;
     bytes += "\r\n";
+    return bytes;
+}
 
-    std::string reason;
-    // One write for the whole text; only a short write (a full disk) needs a
-    // second one for the rest.
+void DataFile::undoPartialWrite(int fd, off_t before) {
+    // Part of the record is in: cut it off again, or at least make the
+    // next record start on a line of its own.
+    int cut;
+    while ((cut = io_.truncate(fd, before)) != 0 && errno == EINTR) {}
+    torn_ = cut != 0;
+}
+
+std::string DataFile::fail(std::string reason) {
+    failing_ = true;
+    needs_header_ = true;
+    return reason;
+}
+
+std::string DataFile::Append(std::string_view header, std::string_view record) {
+    const OpenedFile file = OpenRegularForAppend(path_);
+    if (!file.refused.empty()) return fail(file.refused);
+
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = io_.write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            reason = std::strerror(errno);
-            break;
-        }
-        if (n == 0) {
-            reason = "nothing could be written";
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (!reason.empty() && done > 0) {
-        // Part of the record is in: cut it off again, or at least make the
-        // next record start on a line of its own.
-        int cut;
-        while ((cut = io_.truncate(fd, before)) != 0 && errno == EINTR) {}
-        torn_ = cut != 0;
-    }
-    if (::close(fd) != 0 && reason.empty()) reason = std::strerror(errno);
-    if (!reason.empty()) {
-        failing_ = true;
-        needs_header_ = true;
-        return reason;
-    }
+    std::string reason = WriteWhole(io_, file.fd, textToAppend(header, record, file.size), done);
+    if (!reason.empty() && done > 0) undoPartialWrite(file.fd, file.size);
+    if (::close(file.fd) != 0 && reason.empty()) reason = std::strerror(errno);
+    if (!reason.empty()) return fail(std::move(reason));
     needs_header_ = false;
     failing_ = false;
     torn_ = false;

@@ -72,6 +72,15 @@ public:
     std::string Append(std::string_view header, std::string_view record);
 
 private:
+    // The bytes of one append: the line end a torn write left owing, the
+    // header when one is due, then the record.
+    std::string textToAppend(std::string_view header, std::string_view record, off_t before) const;
+    // Truncates back to before after a write failed part way; torn_ when
+    // even that fails.
+    void undoPartialWrite(int fd, off_t before);
+    // Marks a failure (the next record starts with a header) and passes reason on.
+    std::string fail(std::string reason);
+
     std::string path_;
     Io io_;
     std::string records_also_in_ = "the result window";

@@ -128,8 +128,7 @@ int line_edit_padding(const QLineEdit* e) {
 
 }  // namespace
 
-FormView::FormView(Form& form, QWidget* parent) : QWidget(parent, Qt::Window), form_(form) {
-    setWindowTitle(QString::fromLatin1(form.caption()));
+QFont FormView::applyDialogFont() {
     // The controls' sizes were laid out for a narrow 8-point dialog font; a
     // wider or larger desktop default would clip captions such as "Hexadecimal".
     QFont dialog = font();
@@ -140,47 +139,51 @@ FormView::FormView(Form& form, QWidget* parent) : QWidget(parent, Qt::Window), f
     // digest or a 32-digit bit string fits the width its layout gives.
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setPointSizeF(std::min(fixed.pointSizeF(), 8.0));
-    resize(px(form.geometry().client_width), px(form.geometry().client_height));
-    for (Control& c : form.controls()) {
-        const ControlLayout& layout = c.layout();
-        QWidget* w = nullptr;
-        switch (layout.kind) {
-        case ControlKind::Button: {
-            auto* b = new QPushButton(this);
-            connect(b, &QPushButton::clicked, this, [this, &c] {
-                c.click();
-                done();
-            });
-            w = b;
-            break;
-        }
-        case ControlKind::Label: {
-            auto* l = new QLabel(this);
-            l->setTextFormat(Qt::PlainText);
-            l->setWordWrap(false);
-            w = l;
-            break;
-        }
-        case ControlKind::TextField: {
-            auto* e = new QLineEdit(this);
-            e->setMaxLength(std::numeric_limits<int>::max());
-            e->installEventFilter(this);
-            w = e;
-            break;
-        }
-        case ControlKind::DropDown: w = new QComboBox(this); break;
-        }
-        w->setObjectName(QString::fromLatin1(layout.name));
-        if (layout.kind == ControlKind::Button || layout.kind == ControlKind::DropDown)
-            w->setStyle(focus_visible_style());
-        w->setGeometry(px(layout.left), px(layout.top), px(layout.width), px(layout.height));
-        if (*layout.tooltip) w->setToolTip(QString::fromLatin1(layout.tooltip));
-        if (layout.fixed_font) w->setFont(fixed);
-        Item& item = items_.emplace_back();
-        item.control = &c;
-        item.widget = w;
-        item.room = room_right_of(layout, form);
+    return fixed;
+}
+
+QWidget* FormView::createWidget(Control& c) {
+    switch (c.layout().kind) {
+    case ControlKind::Button: {
+        auto* b = new QPushButton(this);
+        connect(b, &QPushButton::clicked, this, [this, &c] {
+            c.click();
+            done();
+        });
+        return b;
     }
+    case ControlKind::Label: {
+        auto* l = new QLabel(this);
+        l->setTextFormat(Qt::PlainText);
+        l->setWordWrap(false);
+        return l;
+    }
+    case ControlKind::TextField: {
+        auto* e = new QLineEdit(this);
+        e->setMaxLength(std::numeric_limits<int>::max());
+        e->installEventFilter(this);
+        return e;
+    }
+    case ControlKind::DropDown: return new QComboBox(this);
+    }
+    return nullptr;
+}
+
+void FormView::addControl(Control& c, const QFont& fixed) {
+    const ControlLayout& layout = c.layout();
+    QWidget* w = createWidget(c);
+    w->setObjectName(QString::fromLatin1(layout.name));
+    if (layout.kind == ControlKind::Button || layout.kind == ControlKind::DropDown) w->setStyle(focus_visible_style());
+    w->setGeometry(px(layout.left), px(layout.top), px(layout.width), px(layout.height));
+    if (*layout.tooltip) w->setToolTip(QString::fromLatin1(layout.tooltip));
+    if (layout.fixed_font) w->setFont(fixed);
+    Item& item = items_.emplace_back();
+    item.control = &c;
+    item.widget = w;
+    item.room = room_right_of(layout, form_);
+}
+
+void FormView::pairCaptionsWithFields() {
     // A caption label explains the field it stands before and is its buddy,
     // so a screen reader reads the caption with the field.
     for (std::size_t i = 0; i + 1 < items_.size(); ++i) {
@@ -191,7 +194,9 @@ FormView::FormView(Form& form, QWidget* parent) : QWidget(parent, Qt::Window), f
         if (!*layout.tooltip) items_[i].widget->setToolTip(QString::fromLatin1(next.tooltip));
         static_cast<QLabel*>(items_[i].widget)->setBuddy(items_[i + 1].widget);
     }
-    setAccessibleName(QString::fromLatin1(form.caption()));
+}
+
+void FormView::connectInputs() {
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
     connect(help, &QShortcut::activated, this, [this] {
         if (on_help) on_help();
@@ -201,6 +206,16 @@ FormView::FormView(Form& form, QWidget* parent) : QWidget(parent, Qt::Window), f
             connect(e, &QLineEdit::textEdited, this, [this, &item](const QString& text) { typed(item, text); });
         }
     }
+}
+
+FormView::FormView(Form& form, QWidget* parent) : QWidget(parent, Qt::Window), form_(form) {
+    setWindowTitle(QString::fromLatin1(form.caption()));
+    const QFont fixed = applyDialogFont();
+    resize(px(form.geometry().client_width), px(form.geometry().client_height));
+    for (Control& c : form.controls()) addControl(c, fixed);
+    pairCaptionsWithFields();
+    setAccessibleName(QString::fromLatin1(form.caption()));
+    connectInputs();
     const std::vector<QWidget*> chain = focusChain();
     for (std::size_t i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
     sync();

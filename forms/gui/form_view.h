@@ -94,6 +94,15 @@ private:
         bool toggle = false;
         double point_size = 0;  // the field's own font size, before any narrowing
     };
+    // Sets the narrow dialog font on the window; returns the fixed-width font
+    // at the same size for the controls that show digits.
+    QFont applyDialogFont();
+    QWidget* createWidget(Control& c);
+    // The control's widget, placed and styled as its layout says.
+    void addControl(Control& c, const QFont& fixed);
+    void pairCaptionsWithFields();
+    // The help key and the fields' typing.
+    void connectInputs();
     Item* itemOf(const QObject* w);
     const Item* itemOf(const QObject* w) const;
     // Copies the whole text behind a shortened field's selection.

@@ -3,6 +3,7 @@
 // it goes. The window samples a counter that the search increments a few
 // times per second; nothing here runs per hash.
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -21,7 +22,7 @@ inline std::string GroupedDigits(std::uint64_t n) {
 // Whole numbers grouped; below 100 with one decimal, so a slow run of long
 // messages does not read as zero.
 inline std::string RateText(double per_second) {
-    if (per_second >= 100) return GroupedDigits(static_cast<std::uint64_t>(per_second + 0.5));
+    if (per_second >= 100) return GroupedDigits(static_cast<std::uint64_t>(std::round(per_second)));
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", per_second);
     return text;

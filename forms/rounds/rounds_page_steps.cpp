@@ -140,7 +140,8 @@ void RoundsPage::showTyped() {
 
 void RoundsPage::typingPaused() {
     // A long message is hashed on Show or Enter only, so typing stays quick.
-    if (message_->text().size() > (hex_input_->isChecked() ? 3 : 1) * kFollowBytes) return;
+    const qsizetype limit = qsizetype{hex_input_->isChecked() ? 3 : 1} * kFollowBytes;
+    if (message_->text().size() > limit) return;
     showTyped();
 }
 

@@ -185,12 +185,7 @@ StatisticsWindow::~StatisticsWindow() {
     if (worker_) worker_->join();
 }
 
-QWidget* StatisticsWindow::makeChart(StatisticsChart which, const QString& title, bool log_log) {
-    Chart& c = charts_[static_cast<int>(which)];
-    c.chart = new QChart;
-    c.chart->setTitle(title);
-    c.chart->legend()->setAlignment(Qt::AlignRight);
-    c.chart->setMargins(QMargins(2, 2, 2, 2));
+void StatisticsWindow::addAxes(Chart& c, StatisticsChart which, bool log_log) {
     if (log_log) {
         auto* x = new QLogValueAxis;
         x->setBase(10);
@@ -214,6 +209,9 @@ QWidget* StatisticsWindow::makeChart(StatisticsChart which, const QString& title
     }
     c.chart->addAxis(c.x, Qt::AlignBottom);
     c.chart->addAxis(c.y, Qt::AlignLeft);
+}
+
+void StatisticsWindow::addSeries(Chart& c, StatisticsChart which) {
     const auto attach = [&c](QAbstractSeries* s) {
         c.chart->addSeries(s);
         s->attachAxis(c.x);
@@ -238,13 +236,9 @@ QWidget* StatisticsWindow::makeChart(StatisticsChart which, const QString& title
                                                       : "hashes/s");
     c.data->setPen(QPen(QColor(200, 40, 40), 2));
     attach(c.data);
+}
 
-    c.view = new QChartView(c.chart);
-    // Smooth lines cost more to paint than the search can spare during a run.
-    c.view->setRenderHint(QPainter::Antialiasing, false);
-    c.view->setMinimumHeight(200);
-    c.view->setAccessibleName(title);
-
+QWidget* StatisticsWindow::chartBox(StatisticsChart which, const QString& title, QChartView* view) {
     auto* box = new QWidget;
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -264,10 +258,27 @@ QWidget* StatisticsWindow::makeChart(StatisticsChart which, const QString& title
     row->addWidget(png);
     row->addWidget(csv);
     layout->addLayout(row);
-    layout->addWidget(c.view);
+    layout->addWidget(view);
     connect(png, &QPushButton::clicked, this, [this, which] { exportPng(which); });
     connect(csv, &QPushButton::clicked, this, [this, which] { exportCsv(which); });
     return box;
+}
+
+QWidget* StatisticsWindow::makeChart(StatisticsChart which, const QString& title, bool log_log) {
+    Chart& c = charts_[static_cast<int>(which)];
+    c.chart = new QChart;
+    c.chart->setTitle(title);
+    c.chart->legend()->setAlignment(Qt::AlignRight);
+    c.chart->setMargins(QMargins(2, 2, 2, 2));
+    addAxes(c, which, log_log);
+    addSeries(c, which);
+
+    c.view = new QChartView(c.chart);
+    // Smooth lines cost more to paint than the search can spare during a run.
+    c.view->setRenderHint(QPainter::Antialiasing, false);
+    c.view->setMinimumHeight(200);
+    c.view->setAccessibleName(title);
+    return chartBox(which, title, c.view);
 }
 
 QChartView* StatisticsWindow::chartView(StatisticsChart chart) const { return charts_[static_cast<int>(chart)].view; }

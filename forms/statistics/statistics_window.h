@@ -71,6 +71,12 @@ private:
         QAbstractAxis* y = nullptr;
     };
     QWidget* makeChart(StatisticsChart which, const QString& title, bool log_log);
+    // makeChart's parts: the axes (log-log for the lowest first word), the
+    // expectation band and line and the data line, and the chart with its
+    // export buttons above it.
+    static void addAxes(Chart& c, StatisticsChart which, bool log_log);
+    static void addSeries(Chart& c, StatisticsChart which);
+    QWidget* chartBox(StatisticsChart which, const QString& title, QChartView* view);
     const StatisticsModel& shown() const { return stretch_ == 0 ? live_ : file_model_; }
     void draw();
     void exportPng(StatisticsChart chart);
