@@ -51,8 +51,10 @@ void Program::connectWindows() {
     for (FormView* v :
          {static_cast<FormView*>(&control_), static_cast<FormView*>(&result_), static_cast<FormView*>(&test_)})
         v->on_help = [this] { showGuide(); };
-    auto* rounds_help = new QShortcut(QKeySequence::HelpContents, &rounds_);
-    connect(rounds_help, &QShortcut::activated, this, &Program::showGuide);
+    for (QWidget* w : {static_cast<QWidget*>(&rounds_), static_cast<QWidget*>(&statistics_)}) {
+        auto* help = new QShortcut(QKeySequence::HelpContents, w);
+        connect(help, &QShortcut::activated, this, &Program::showGuide);
+    }
 }
 
 void Program::connectStatistics() {
