@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -34,23 +35,17 @@ double cpu_seconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Ports that only give the search its message and limits.
+// Ports that only give the search its message and limit.
 class NullControl : public ControlPort {
 public:
-    NullControl(std::string message, std::string limit) : message_(std::move(message)), limit_(std::move(limit)) {}
-    std::string text(Field f) const override {
-        switch (f) {
-        case Field::Message: return message_;
-        case Field::Limit: return limit_;
-        case Field::LowLimit: return "0";
-        default: return "";
-        }
-    }
-    void setText(Field, std::string_view) override {}
+    NullControl(std::string message, std::int64_t limit) : message_(std::move(message)), limit_(limit) {}
+    std::string message() const override { return message_; }
+    std::int64_t limit(Host&) override { return limit_; }
+    void showHash(const ShownHash&) override {}
 
 private:
     std::string message_;
-    std::string limit_;
+    std::int64_t limit_;
 };
 
 class NullResults : public ResultPort {
@@ -78,8 +73,7 @@ private:
 };
 
 // Hashes per second of the bare search.
-double headless_rate(const std::string& message, double run_seconds, double first_nonce = -1,
-                     const std::string& limit = "0") {
+double headless_rate(const std::string& message, double run_seconds, double first_nonce = -1, std::int64_t limit = 0) {
     RunState state;
     state.auto_on = true;
     state.nonce = first_nonce;
@@ -238,7 +232,7 @@ int main(int argc, char** argv) {
         std::vector<double> bare, bare_blocks, with_charts, closed;
         for (int i = 0; i < kTrials; ++i) {
             bare.push_back(headless_rate(short_message, kRunSeconds));
-            bare_blocks.push_back(headless_rate(short_message, kRunSeconds, -1, "1048576"));
+            bare_blocks.push_back(headless_rate(short_message, kRunSeconds, -1, 1048576));
             app.watched = &program.statisticsWindow();
             with_charts.push_back(gui_run(program, kRunSeconds).rate);
             app.watched = nullptr;

@@ -60,7 +60,6 @@ public:
         state_.auto_on = true;
         state_.io_on = !options.data_file.empty();
         state_.limit = options.limit;
-        state_.max_word = kMaxWord;
         data_file_.set_records_also_in(options.records_also_in);
     }
 
@@ -304,9 +303,7 @@ BatchResult RunBatchSearch(const BatchOptions& options, ResultPort& records, Hos
     NoncePlan plan;
     if (options.first_nonce) {
         if (*options.first_nonce > static_cast<std::uint64_t>(kLastNonce)) {
-            host.report("The nonce " + std::to_string(*options.first_nonce) + " is beyond " +
-                        NonceText(kLastExactNonce).substr(1) +
-                        ", the largest nonce the search counts exactly. The run stops.");
+            host.report(BeyondExactNoncesReport(std::to_string(*options.first_nonce)));
             return judge.Finish();
         }
         plan.first = static_cast<std::int64_t>(*options.first_nonce);

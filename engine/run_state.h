@@ -31,8 +31,6 @@ struct RunState {
     // Wide enough for every limit the hex-word field can express, 0 to
     // ffffffff; values beyond are clamped at the start of a run.
     std::int64_t limit = 0;
-    std::int16_t low_limit = 0;
-    double max_word = 4294967295.0;
 
     // Counters and statistics. block_number is wider than the 16 bits it used to
     // have so that it cannot overflow; it is shown the same way.

@@ -16,42 +16,6 @@ namespace talvoren {
 
 namespace {
 
-// The leading number of a field, rounded half to even and held to lo..hi: a
-// value outside is clamped (never cast out of range) and reported.
-template <class Int>
-Int ReadWholeNumber(const std::string& text, const char* what, Host& host,
-                    double lo = static_cast<double>(std::numeric_limits<Int>::min()),
-                    double hi = static_cast<double>(std::numeric_limits<Int>::max())) {
-    const double rounded = std::nearbyint(LeadingNumber(text));
-    double used = rounded;
-    if (std::isnan(rounded))
-        used = 0;
-    else if (rounded > hi)
-        used = hi;
-    else if (rounded < lo)
-        used = lo;
-    if (used != rounded) {
-        host.report(std::string("The ") + what + " " + PlainNumberText(rounded) + " is outside the range " +
-                    PlainNumberText(lo) + " to " + PlainNumberText(hi) + "; this run uses " + PlainNumberText(used) +
-                    ".");
-    }
-    return static_cast<Int>(used);
-}
-
-// The limits are read once, when a run starts.
-void ReadLimits(RunState& s, ControlPort& control, Host& host) {
-    // Every limit a hex word can express counts, ffffffff included; a
-    // negative limit may go down to -2^31.
-    s.limit =
-        ReadWholeNumber<std::int64_t>(control.text(Field::Limit), "limit", host,
-                                      static_cast<double>(std::numeric_limits<std::int32_t>::min()), 4294967295.0);
-    // Kept with the run for display only: a block whose Ratio is below it
-    // does not end an automatic run (a whole-number low limit would end every
-    // run at once or never).
-    s.low_limit = ReadWholeNumber<std::int16_t>(control.text(Field::LowLimit), "low limit", host);
-    s.max_word = kMaxWord;
-}
-
 // The message the next hash takes: the field's text and the nonce's digits.
 void AppendNonce(RunState& s, std::string& message) {
     if (s.nonce == -1) {
@@ -70,8 +34,7 @@ bool StopBeyondExactNonces(RunState& s, Host& host) {
     if (s.nonce == -1 || s.nonce <= kLastExactNonce) return false;
     char digits[400];
     const auto end = std::to_chars(digits, digits + sizeof digits, s.nonce, std::chars_format::fixed).ptr;
-    host.report("The nonce " + std::string(digits, end) + " is beyond " + NonceText(kLastExactNonce).substr(1) +
-                ", the largest nonce the search counts exactly. The run stops.");
+    host.report(BeyondExactNoncesReport(std::string_view(digits, static_cast<std::size_t>(end - digits))));
     s.stop_requested = true;
     return true;
 }
@@ -81,22 +44,6 @@ bool StopAtLastExactNonce(RunState& s, Host& host) {
                 " is the largest nonce the search counts exactly. The run stops here.");
     s.stop_requested = true;
     return true;
-}
-
-// Writes what a judged hash shows, in the fields' fixed order.
-void ShowJudgement(ControlPort& control, const RunState& s, const Digest& digest, const HashOutcome& o) {
-    control.setText(Field::FirstWordNumber, NumberText(s.first_word));
-    if (!o.block) return;
-    if (!o.first_block) control.setText(Field::BlockNonce, s.nonce_text);
-    control.setText(Field::Hashes, NumberText(s.hashes));
-    control.setText(Field::MinimumNumber, NumberText(s.first_word));
-    control.setText(Field::MinimumWord, digest[0].text());
-    control.setText(Field::DeltaTime, MaskFormat(o.figures.delta_seconds, "######.##"));
-    control.setText(Field::BlockNumber, NumberText(static_cast<double>(s.block_number)));
-    control.setText(Field::SecondsPerHash, MaskFormat(o.figures.seconds_per_hash, "###.####"));
-    control.setText(Field::SecondsPerBlock, MaskFormat(o.figures.seconds_per_block, "###.####"));
-    control.setText(Field::Volume, PlainNumberText(s.volume));
-    control.setText(Field::AverageVolume, PlainNumberText(std::floor(s.average_volume)));
 }
 
 // Digests of successive nonces of one message, hashed ahead a batch at a time.
@@ -126,6 +73,11 @@ private:
 };
 
 }  // namespace
+
+std::string BeyondExactNoncesReport(std::string_view nonce_digits) {
+    return "The nonce " + std::string(nonce_digits) + " is beyond " + NonceText(kLastExactNonce).substr(1) +
+           ", the largest nonce the search counts exactly. The run stops.";
+}
 
 std::string NonceText(double nonce) {
     if (nonce >= 1e15 && nonce <= kLastExactNonce && nonce == std::floor(nonce)) {
@@ -164,7 +116,7 @@ HashOutcome JudgeHash(RunState& s, const Digest& digest, Host& host) {
         s.volume = s.hashes * s.first_word;
         s.average_volume = (s.average_volume * (s.blocks_in_sequence - 1) + s.volume) / s.blocks_in_sequence;
     }
-    fig.ratio = s.first_word / s.max_word;
+    fig.ratio = s.first_word / kMaxWord;
     if (s.first_word < s.minimum) s.minimum = s.first_word;
     // Limits stay within -2^31..2^32 - 1, so the double holds them exactly.
     const auto limit = static_cast<double>(s.limit);
@@ -187,29 +139,27 @@ HashOutcome JudgeAndRecord(RunState& s, const Digest& digest, std::string_view m
 }
 
 void Main(RunState& s, ControlPort& control, ResultPort& results, Host& host, DataFile& data_file, bool batched) {
-    ReadLimits(s, control, host);
+    // The limits are read once, when a run starts.
+    s.limit = control.limit(host);
 
     Batch batch;
     std::string message, padded;
     for (;;) {
         if (StopBeyondExactNonces(s, host)) return;
-        message = control.text(Field::Message);
-        const std::string field_text = message;
+        const std::string typed = control.message();
+        message = typed;
         AppendNonce(s, message);
-        if (s.nonce != -1) control.setText(Field::Nonce, s.nonce_text);
         PaddedHex(message, padded);
-        control.setText(Field::PaddedMessage, padded);
 
         // One hash alone (Auto off) gains nothing from a batch.
-        const Digest* ahead = batched && s.auto_on ? batch.find(field_text, s.nonce) : nullptr;
+        const Digest* ahead = batched && s.auto_on ? batch.find(typed, s.nonce) : nullptr;
         const Digest digest = ahead ? *ahead : HashPadded(padded);
         const HashOutcome outcome =
-            JudgeAndRecord(s, digest, field_text, data_file, results, host,
-                           [&](const HashOutcome& judged) { ShowJudgement(control, s, digest, judged); });
-        const bool last = outcome.last_nonce;
-        if (!last) s.nonce += 1;
-        control.setText(Field::Hash, DigestText(digest));
-        if (last) return;
+            JudgeAndRecord(s, digest, typed, data_file, results, host, [&](const HashOutcome& judged) {
+                control.showHash(ShownHash{s, padded, digest, judged});
+            });
+        if (outcome.last_nonce) return;
+        s.nonce += 1;
         host.yield();
         if (s.stop_requested || !s.auto_on) return;
     }

@@ -4,8 +4,9 @@
 // hash, return when a stop was asked for or auto mode is off.
 //
 // The run is split in two: JudgeHash works on numbers only (the run's
-// statistics and what one digest did to them); Main around it reads and writes
-// the control form's fields and the block records.
+// statistics and what one digest did to them); Main around it takes the
+// message and limit from its ControlPort, hands every judged hash back to it
+// as a ShownHash, and records the blocks.
 
 #include <functional>
 #include <string>
@@ -32,6 +33,20 @@ struct HashOutcome {
     bool last_nonce = false;   // the last nonce counted exactly: the run stops after it
 };
 
+// One judged hash as its window shows it. The state is the run's after the
+// judging: nonce and nonce_text are the hash's own (nonce -1: the message
+// alone, and nonce_text empty), the counts and minimum include it.
+struct ShownHash {
+    const RunState& state;
+    std::string_view padded;  // the message and nonce as padded hex
+    const Digest& digest;
+    const HashOutcome& outcome;
+};
+
+// The report of a run that does not start: nonce_digits is past the last
+// nonce counted exactly.
+std::string BeyondExactNoncesReport(std::string_view nonce_digits);
+
 // Counts the hash and, when it is a block, updates the run's statistics.
 HashOutcome JudgeHash(RunState& state, const Digest& digest, Host& host);
 
@@ -45,7 +60,7 @@ HashOutcome JudgeAndRecord(RunState& state, const Digest& digest, std::string_vi
 // kLastExactNonce; the number's usual text otherwise.
 std::string NonceText(double nonce);
 
-// data_file: where "IO" appends the block records. Batched, an automatic run
+// control gives the message and limit and shows each hash; data_file: where "IO" appends the block records. Batched, an automatic run
 // takes its digests from the multi-lane engine a batch of successive nonces
 // at a time and judges them one by one exactly as unbatched: whatever a yield
 // changes (message, nonce, a reset, a stop) drops the rest of the batch.

@@ -70,7 +70,8 @@ protected:
         state.io_on = !o.data_file.empty();
         if (o.first_nonce) state.nonce = static_cast<double>(*o.first_nonce);
         FakeControl control;
-        control.fields = {{Field::Message, o.message}, {Field::Limit, std::to_string(o.limit)}, {Field::LowLimit, "0"}};
+        control.typed_message = o.message;
+        control.typed_limit = o.limit;
         Records records;
         SteppingHost host;
         host.on_yield = [&](int y) {

@@ -27,6 +27,7 @@
 
 #include "display/display.h"
 #include "engine/record.h"
+#include "engine/search_input.h"
 #include "testing/scripted_host.h"
 #include "testing/temp_dir.h"
 
@@ -56,7 +57,7 @@ TEST_P(RecordTabs, OnlyAnOverflowGetsTheSeparatingBlank) {
     state.average_volume = GetParam().average_volume;
     BlockFigures figures;
     figures.first_word = HexWord::literal("ba7816bf");
-    figures.ratio = state.first_word / state.max_word;
+    figures.ratio = state.first_word / kMaxWord;
     EXPECT_EQ(BlockRecord(state, figures), GetParam().record);
 }
 

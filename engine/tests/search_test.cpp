@@ -21,6 +21,7 @@
 #include "engine/message.h"
 #include "engine/record.h"
 #include "engine/search.h"
+#include "engine/search_input.h"
 #include "testing/fake_control.h"
 #include "testing/scripted_host.h"
 #include "testing/sha256_reference.h"
@@ -72,11 +73,7 @@ protected:
         temp_.emplace("talvoren-search");
         temp_->enter();
         dir_ = temp_->path();
-        control.fields = {{Field::Message, "abc"},
-                          {Field::Limit, "0"},
-                          {Field::LowLimit, "0"},
-                          {Field::Nonce, "keep"},
-                          {Field::BlockNonce, "old"}};
+        control.typed_message = "abc";
     }
     void TearDown() override { temp_.reset(); }
     // Stop as the button does: the flag, and the hash counter back to 0.
@@ -91,7 +88,6 @@ protected:
         };
     }
     void Run() { Main(state, control, results, host, data_file); }
-    std::string Field_(Field f) const { return control.text(f); }
     fs::path DataFilePath() const { return dir_ / kDataFileName; }
 
     RunState state;
@@ -107,20 +103,24 @@ TEST_F(Search, FirstCalcWithAutoOffHashesOnceAndIsTheFirstBlock) {
     Run();
     EXPECT_EQ(host.yields, 1);
     EXPECT_EQ(state.nonce, 0);
-    EXPECT_EQ(Field_(Field::Nonce), "keep");      // no nonce: the field keeps its text
-    EXPECT_EQ(Field_(Field::BlockNonce), "old");  // written only from the second block
-    EXPECT_EQ(Field_(Field::PaddedMessage), PaddedHex("abc"));
-    EXPECT_EQ(Field_(Field::Hash), ReferenceSha256Hex("abc"));
-    EXPECT_EQ(Field_(Field::FirstWordNumber), " 3128432319");
-    EXPECT_EQ(Field_(Field::Hashes), " 1");
-    EXPECT_EQ(Field_(Field::MinimumNumber), " 3128432319");
-    EXPECT_EQ(Field_(Field::MinimumWord), "ba7816bf");
-    EXPECT_EQ(Field_(Field::DeltaTime), "     0.00");
-    EXPECT_EQ(Field_(Field::BlockNumber), " 1");
-    EXPECT_EQ(Field_(Field::SecondsPerHash), "  0.0000");
-    EXPECT_EQ(Field_(Field::SecondsPerBlock), "  0.0000");
-    EXPECT_EQ(Field_(Field::Volume), "3128432319");
-    EXPECT_EQ(Field_(Field::AverageVolume), "3128432319");
+    ASSERT_EQ(control.shown.size(), 1u);
+    const FakeControl::Shown& shown = control.last();
+    EXPECT_EQ(shown.state.nonce, -1);  // the message alone
+    EXPECT_EQ(shown.state.nonce_text, "");
+    EXPECT_EQ(shown.padded, PaddedHex("abc"));
+    EXPECT_EQ(shown.digest, ReferenceSha256Hex("abc"));
+    EXPECT_TRUE(shown.outcome.block);
+    EXPECT_TRUE(shown.outcome.first_block);
+    EXPECT_EQ(shown.outcome.figures.first_word.text(), "ba7816bf");
+    EXPECT_EQ(shown.state.first_word, 3128432319);
+    EXPECT_EQ(shown.state.minimum, 3128432319);
+    EXPECT_EQ(shown.state.hashes, 1);
+    EXPECT_EQ(shown.state.block_number, 1);
+    EXPECT_EQ(shown.outcome.figures.delta_seconds, 0);
+    EXPECT_EQ(shown.outcome.figures.seconds_per_hash, 0);
+    EXPECT_EQ(shown.outcome.figures.seconds_per_block, 0);
+    EXPECT_EQ(shown.state.volume, 3128432319);
+    EXPECT_EQ(shown.state.average_volume, 3128432319);
     EXPECT_EQ(results.records, std::vector<std::string>{kRecord1});
     EXPECT_EQ(state.start_seconds, 3600.25);
     EXPECT_EQ(state.start_day, host.day);
@@ -132,8 +132,8 @@ TEST_F(Search, SuccessiveCalcsHashSuccessiveNonces) {
     Run();
     Run();
     EXPECT_EQ(host.yields, 2);
-    EXPECT_EQ(Field_(Field::Nonce), " 0");
-    EXPECT_EQ(Field_(Field::Hash), ReferenceSha256Hex("abc0"));
+    EXPECT_EQ(control.last().state.nonce_text, " 0");
+    EXPECT_EQ(control.last().digest, ReferenceSha256Hex("abc0"));
     EXPECT_EQ(state.nonce, 1);
 }
 
@@ -150,9 +150,9 @@ class NonceTexts : public Search, public ::testing::WithParamInterface<NonceRow>
 TEST_P(NonceTexts, MessageEndsWithTheNonceDigits) {
     state.nonce = GetParam().nonce;
     Run();
-    EXPECT_EQ(Field_(Field::Nonce), GetParam().nonce_field);
-    EXPECT_EQ(Field_(Field::Hash), ReferenceSha256Hex(GetParam().hashed));
-    EXPECT_EQ(Field_(Field::PaddedMessage), PaddedHex(GetParam().hashed));
+    EXPECT_EQ(control.last().state.nonce_text, GetParam().nonce_field);
+    EXPECT_EQ(control.last().digest, ReferenceSha256Hex(GetParam().hashed));
+    EXPECT_EQ(control.last().padded, PaddedHex(GetParam().hashed));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -172,7 +172,7 @@ TEST_F(Search, LargeNoncesNeverRepeatAMessage) {
     state.nonce = 1e15 - 3;
     std::vector<std::string> hashed;
     host.on_yield = [&](int y) {
-        hashed.push_back(Field_(Field::Hash));
+        hashed.push_back(control.last().digest);
         if (y == 6) state.stop_requested = true;
     };
     Run();
@@ -181,7 +181,7 @@ TEST_F(Search, LargeNoncesNeverRepeatAMessage) {
         ReferenceSha256Hex("abc999999999999999"),  ReferenceSha256Hex("abc1000000000000000"),
         ReferenceSha256Hex("abc1000000000000001"), ReferenceSha256Hex("abc1000000000000002")};
     EXPECT_EQ(hashed, expected);
-    EXPECT_EQ(Field_(Field::Nonce), " 1000000000000002");
+    EXPECT_EQ(control.last().state.nonce_text, " 1000000000000002");
     ASSERT_FALSE(results.records.empty());
     EXPECT_NE(results.records[0].find(" 999999999999997 "), std::string::npos) << results.records[0];
 }
@@ -196,7 +196,7 @@ TEST_F(Search, RunStopsAfterTheLastExactNonce) {
     };
     Run();
     EXPECT_EQ(host.yields, 1);  // 2^53 - 1, then 2^53 without a yield after it
-    EXPECT_EQ(Field_(Field::Hash), ReferenceSha256Hex("abc9007199254740992"));
+    EXPECT_EQ(control.last().digest, ReferenceSha256Hex("abc9007199254740992"));
     EXPECT_TRUE(state.stop_requested);
     ASSERT_EQ(host.reports.size(), 1u);
     EXPECT_NE(host.reports[0].find("9007199254740992"), std::string::npos) << host.reports[0];
@@ -206,7 +206,7 @@ TEST_F(Search, TypedNonceBeyondTheExactRangeHashesNothing) {
     state.nonce = 1e20;
     Run();
     EXPECT_EQ(host.yields, 0);
-    EXPECT_EQ(Field_(Field::Hash), "");
+    EXPECT_TRUE(control.shown.empty());
     EXPECT_TRUE(state.stop_requested);
     ASSERT_EQ(host.reports.size(), 1u);
     EXPECT_NE(host.reports[0].find("100000000000000000000"), std::string::npos) << host.reports[0];
@@ -222,9 +222,10 @@ TEST_F(Search, StopAtThirdYieldEndsAfterTheHashInProgressAndFileGetsHeaderOnce) 
     EXPECT_EQ(host.yields, 3);
     EXPECT_EQ(state.nonce, 2);   // abc, abc0, abc1 hashed
     EXPECT_EQ(state.hashes, 0);  // reset by the stop
-    EXPECT_EQ(Field_(Field::Hash), ReferenceSha256Hex("abc1"));
-    EXPECT_EQ(Field_(Field::BlockNonce), " 0");
-    EXPECT_EQ(Field_(Field::DeltaTime), "     1.50");
+    EXPECT_EQ(control.last().digest, ReferenceSha256Hex("abc1"));
+    EXPECT_FALSE(control.last().outcome.block);
+    EXPECT_EQ(control.lastBlock().state.nonce_text, " 0");
+    EXPECT_EQ(control.lastBlock().outcome.figures.delta_seconds, 1.5);
     EXPECT_EQ(results.records, (std::vector<std::string>{kRecord1, kRecord2}));
     const std::string header1 = "Nonce  Limit 0 Msg abc\r\n";
     EXPECT_EQ(ReadFile(DataFilePath()), header1 + kRecord1 + "\r\n" + kRecord2 + "\r\n");
@@ -234,7 +235,7 @@ TEST_F(Search, StopAtThirdYieldEndsAfterTheHashInProgressAndFileGetsHeaderOnce) 
     state.auto_on = false;
     host.clock = 3610.25;
     Run();
-    EXPECT_EQ(Field_(Field::Hashes), " 1");
+    EXPECT_EQ(control.last().state.hashes, 1);
     EXPECT_EQ(results.records.back(), kRecord3);
     EXPECT_EQ(ReadFile(DataFilePath()),
               header1 + kRecord1 + "\r\n" + kRecord2 + "\r\n" + "Nonce  2 Limit 0 Msg abc\r\n" + kRecord3 + "\r\n");
@@ -267,7 +268,7 @@ TEST_F(Search, FirstRecordAfterStopGetsAHeaderWhenTheFirstHashIsNoBlock) {
 
 TEST_F(Search, LimitReachedMakesEveryHashBelowItABlockAndHoldsTheMinimum) {
     // Of "abc1321".."abc1642" only 1322 and 1642 fall below 2^20.
-    control.fields[Field::Limit] = "1048576";
+    control.typed_limit = 1048576;
     state.nonce = 1321;
     state.auto_on = true;
     PressStopAtYield(1642 - 1321 + 1);
@@ -276,10 +277,11 @@ TEST_F(Search, LimitReachedMakesEveryHashBelowItABlockAndHoldsTheMinimum) {
     EXPECT_EQ(state.minimum, 1048576);
     ASSERT_EQ(results.records.size(), 3u);
     EXPECT_NE(results.records[1].find("00021395"), std::string::npos);  // leading zeros kept
-    EXPECT_EQ(Field_(Field::MinimumWord), "00043581");
-    EXPECT_EQ(Field_(Field::MinimumNumber), " 275841");
-    EXPECT_EQ(Field_(Field::BlockNonce), " 1642");
-    EXPECT_EQ(Field_(Field::BlockNumber), " 3");
+    const FakeControl::Shown& block = control.lastBlock();
+    EXPECT_EQ(block.outcome.figures.first_word.text(), "00043581");
+    EXPECT_EQ(block.state.first_word, 275841);
+    EXPECT_EQ(block.state.nonce_text, " 1642");
+    EXPECT_EQ(block.state.block_number, 3);
     EXPECT_EQ(results.records[2].substr(0, 8), " 3  1642");
 }
 
@@ -296,9 +298,10 @@ TEST_F(Search, MinimumBackToZeroStartsANewSequence) {
     EXPECT_EQ(state.blocks_in_sequence, 1);
     EXPECT_EQ(state.start_seconds, 5000);
     EXPECT_EQ(state.minimum, 1454111703);
-    EXPECT_EQ(Field_(Field::DeltaTime), "     0.00");
-    EXPECT_EQ(Field_(Field::BlockNonce), "old");
-    EXPECT_EQ(Field_(Field::Volume), "1454111703");  // the hash alone, not times the hash count
+    const FakeControl::Shown& block = control.lastBlock();
+    EXPECT_TRUE(block.outcome.first_block);
+    EXPECT_EQ(block.outcome.figures.delta_seconds, 0);
+    EXPECT_EQ(block.state.volume, 1454111703);  // the hash alone, not times the hash count
 }
 
 struct ElapsedRow {
@@ -307,7 +310,7 @@ struct ElapsedRow {
     sys_days start_day;
     double later;
     sys_days later_day;
-    const char* dtime_field;
+    double delta_seconds;
 };
 void PrintTo(const ElapsedRow& row, std::ostream* os) { *os << row.name; }
 
@@ -326,62 +329,34 @@ TEST_P(Elapsed, SecondBlockShowsTrueElapsedSeconds) {
     });
     Run();
     ASSERT_EQ(results.records.size(), 2u);
-    EXPECT_EQ(Field_(Field::DeltaTime), row.dtime_field);
+    EXPECT_EQ(control.lastBlock().outcome.figures.delta_seconds, row.delta_seconds);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Clock, Elapsed,
-    ::testing::Values(ElapsedRow{"SameDay", 3600.25, 2024y / 1 / 31, 3601.75, 2024y / 1 / 31, "     1.50"},
-                      ElapsedRow{"PastMidnight", 86000, 2024y / 1 / 30, 400, 2024y / 1 / 31, "   800.00"},
-                      ElapsedRow{"PastLeapMonthEnd", 86399.5, 2024y / 2 / 29, 0.5, 2024y / 3 / 1, "     1.00"},
-                      ElapsedRow{"PastThirtyDayMonthEnd", 86000, 2023y / 4 / 30, 1000, 2023y / 5 / 1, "  1400.00"},
-                      ElapsedRow{"PastYearEnd", 86000, 2023y / 12 / 31, 1000, 2024y / 1 / 1, "  1400.00"},
-                      ElapsedRow{"TwoDaysLater", 0, 2024y / 1 / 31, 0, 2024y / 2 / 2, "172800.00"}),
+    ::testing::Values(ElapsedRow{"SameDay", 3600.25, 2024y / 1 / 31, 3601.75, 2024y / 1 / 31, 1.5},
+                      ElapsedRow{"PastMidnight", 86000, 2024y / 1 / 30, 400, 2024y / 1 / 31, 800},
+                      ElapsedRow{"PastLeapMonthEnd", 86399.5, 2024y / 2 / 29, 0.5, 2024y / 3 / 1, 1},
+                      ElapsedRow{"PastThirtyDayMonthEnd", 86000, 2023y / 4 / 30, 1000, 2023y / 5 / 1, 1400},
+                      ElapsedRow{"PastYearEnd", 86000, 2023y / 12 / 31, 1000, 2024y / 1 / 1, 1400},
+                      ElapsedRow{"TwoDaysLater", 0, 2024y / 1 / 31, 0, 2024y / 2 / 2, 172800}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct RangeRow {
-    const char* name;
-    const char* limit_field;
-    const char* low_field;
-    std::int64_t limit;
-    std::int16_t low;
-    std::size_t reports;
-};
-void PrintTo(const RangeRow& row, std::ostream* os) { *os << row.name; }
-
-class LimitRanges : public Search, public ::testing::WithParamInterface<RangeRow> {};
-
-TEST_P(LimitRanges, RoundedHalfToEvenAndClampedWithOneReportPerField) {
-    const RangeRow& row = GetParam();
-    control.fields[Field::Limit] = row.limit_field;
-    control.fields[Field::LowLimit] = row.low_field;
+// The limit is taken once, as a run starts.
+TEST_F(Search, LimitIsReadOncePerRun) {
+    struct CountingControl : FakeControl {
+        int reads = 0;
+        std::int64_t limit(Host&) override {
+            ++reads;
+            return 1048576;
+        }
+    } counting;
+    counting.typed_message = "abc";
     state.auto_on = true;
     PressStopAtYield(3);
-    Run();
-    EXPECT_EQ(state.limit, row.limit);
-    EXPECT_EQ(state.low_limit, row.low);
-    ASSERT_EQ(host.reports.size(), row.reports);  // per run start, not per hash
-    for (const auto& r : host.reports) EXPECT_NE(r.find("this run uses"), std::string::npos) << r;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Fields, LimitRanges,
-    ::testing::Values(RangeRow{"HalvesGoToEven", "2.5", "3.5", 2, 4, 0},
-                      RangeRow{"LowLimitFraction", "1048576", "2.44140625056843E-04", 1048576, 0, 0},
-                      RangeRow{"LimitOfTheWholeHexRangeIsKept", "4294967295", "0", 4294967295, 0, 0},
-                      RangeRow{"LimitAboveHexWordRange", "5000000000", "0", 4294967295, 0, 1},
-                      RangeRow{"LimitHugeNegative", "-1e300", "0", -2147483647 - 1, 0, 1},
-                      RangeRow{"LimitBeyondDoubleRange", "1e999", "0", 4294967295, 0, 1},
-                      RangeRow{"LowLimitAboveInt16", "0", "40000", 0, 32767, 1},
-                      RangeRow{"BothOutOfRange", "4294967295.5", "-32768.6", 4294967295, -32768, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(Search, LimitReportNamesTheValueAndTheOneUsed) {
-    control.fields[Field::Limit] = "5000000000";
-    Run();
-    ASSERT_EQ(host.reports.size(), 1u);
-    EXPECT_NE(host.reports[0].find("5000000000"), std::string::npos);
-    EXPECT_NE(host.reports[0].find("4294967295"), std::string::npos);
+    Main(state, counting, results, host, data_file);
+    EXPECT_EQ(counting.reads, 1);
+    EXPECT_EQ(state.limit, 1048576);
 }
 
 TEST_F(Search, UnwritableDataFileIsReportedOncePerEpisodeAndRunGoesOn) {
@@ -435,10 +410,10 @@ TEST_F(Search, ReadOnlyDirectoryIsReported) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-// Everything a run shows, in order: every field write, every record, every
+// Everything a run shows, in order: every hash shown, every record, every
 // report, the data file and the statistics at the end.
 struct RunLog {
-    std::vector<std::string> writes;
+    std::vector<std::string> shown;
     std::vector<std::string> records;
     std::vector<std::string> reports;
     std::string data_file;
@@ -446,13 +421,19 @@ struct RunLog {
     friend bool operator==(const RunLog&, const RunLog&) = default;
 };
 
-struct LoggingControl : FakeControl {
-    std::vector<std::string>* log = nullptr;
-    void setText(Field f, std::string_view value) override {
-        log->push_back(std::to_string(static_cast<int>(f)) + "=" + std::string(value));
-        FakeControl::setText(f, value);
-    }
-};
+// A shown hash in full, figures to the last bit.
+std::string Describe(const FakeControl::Shown& shown) {
+    std::ostringstream out;
+    out.precision(17);
+    const RunState& s = shown.state;
+    const HashOutcome& o = shown.outcome;
+    out << s.nonce << '|' << s.nonce_text << '|' << shown.padded << '|' << shown.digest << '|' << o.block
+        << o.first_block << o.last_nonce << '|' << o.figures.first_word.text() << ' ' << o.figures.delta_seconds << ' '
+        << o.figures.seconds_per_hash << ' ' << o.figures.seconds_per_block << ' ' << o.figures.ratio << '|' << s.hashes
+        << ' ' << s.first_word << ' ' << s.minimum << ' ' << s.block_number << ' ' << s.volume << ' '
+        << s.average_volume;
+    return out.str();
+}
 
 // What the user does at a yield: the same handlers' effects on the run state
 // and fields as the control form has.
@@ -462,7 +443,7 @@ struct BatchRow {
     const char* name;
     std::string message;
     double nonce;
-    const char* limit;
+    std::int64_t limit;
     int yields;  // the run stops at this yield
     YieldScript script;
 };
@@ -485,9 +466,9 @@ protected:
         s.auto_on = true;
         s.io_on = true;
         s.nonce = row.nonce;
-        LoggingControl c;
-        c.log = &log.writes;
-        c.fields = {{Field::Message, row.message}, {Field::Limit, row.limit}, {Field::LowLimit, "0"}};
+        FakeControl c;
+        c.typed_message = row.message;
+        c.typed_limit = row.limit;
         FakeResults r;
         ScriptedHost h;
         h.on_yield = [&](int y) {
@@ -504,6 +485,7 @@ protected:
             if (y == row.yields + 20) s.stop_requested = true;
         };
         Main(s, c, r, h, data, batched);
+        for (const FakeControl::Shown& shown : c.shown) log.shown.push_back(Describe(shown));
         log.records = r.records;
         log.reports = h.reports;
         log.data_file = ReadFile(file);
@@ -518,7 +500,7 @@ TEST_P(BatchedSearch, SameWritesRecordsAndFileAsOneHashAtATime) {
     const RunLog single = RunOnce(false);
     const RunLog batched = RunOnce(true);
     EXPECT_GT(single.records.size(), 1u);
-    EXPECT_EQ(batched.writes, single.writes);
+    EXPECT_EQ(batched.shown, single.shown);
     EXPECT_EQ(batched.records, single.records);
     EXPECT_EQ(batched.reports, single.reports);
     EXPECT_EQ(batched.data_file, single.data_file);
@@ -527,51 +509,51 @@ TEST_P(BatchedSearch, SameWritesRecordsAndFileAsOneHashAtATime) {
 
 INSTANTIATE_TEST_SUITE_P(
     Search, BatchedSearch,
-    ::testing::Values(BatchRow{"PlainRunWithALimit", "abc", -1, "300000000", 150, nullptr},
+    ::testing::Values(BatchRow{"PlainRunWithALimit", "abc", -1, 300000000, 150, nullptr},
                       // During a run a typed message takes effect without a reset.
-                      BatchRow{"MessageTypedMidBatch", "abc", -1, "0", 60,
+                      BatchRow{"MessageTypedMidBatch", "abc", -1, 0, 60,
                                [](int y, RunState&, FakeControl& c) {
-                                   if (y == 13) c.fields[Field::Message] = "xyz";
+                                   if (y == 13) c.typed_message = "xyz";
                                }},
-                      BatchRow{"MessageChangedWithAReset", "abc", -1, "0", 60,
+                      BatchRow{"MessageChangedWithAReset", "abc", -1, 0, 60,
                                [](int y, RunState& s, FakeControl& c) {
                                    if (y == 13) {
-                                       c.fields[Field::Message] = "xyz";
+                                       c.typed_message = "xyz";
                                        Reset(s);
                                    }
                                }},
-                      BatchRow{"NonceClickedBackIntoTheBatch", "abc", 0, "0", 40,
+                      BatchRow{"NonceClickedBackIntoTheBatch", "abc", 0, 0, 40,
                                [](int y, RunState& s, FakeControl&) {
                                    if (y == 21) s.nonce -= 3;
                                }},
-                      BatchRow{"NonceTypedMidBatch", "abc", 5, "0", 60,
+                      BatchRow{"NonceTypedMidBatch", "abc", 5, 0, 60,
                                [](int y, RunState& s, FakeControl&) {
                                    if (y == 21) {
                                        Reset(s);
                                        s.nonce = 1000;
                                    }
                                }},
-                      BatchRow{"LimitEditResetsMidBatch", "abc", 0, "200000000", 60,
+                      BatchRow{"LimitEditResetsMidBatch", "abc", 0, 200000000, 60,
                                [](int y, RunState& s, FakeControl& c) {
                                    if (y == 35) {
-                                       c.fields[Field::Limit] = "900000000";
+                                       c.typed_limit = 900000000;
                                        Reset(s);
                                    }
                                }},
-                      BatchRow{"StopMidBatchThenCalcAgain", "abc", 0, "0", 11, nullptr},
+                      BatchRow{"StopMidBatchThenCalcAgain", "abc", 0, 0, 11, nullptr},
                       // 53 characters and a nonce going from two digits to three: the lanes
                       // of one batch need one and two blocks.
-                      BatchRow{"BlockCountChangesWithinABatch", std::string(53, 'q'), 95, "0", 12, nullptr},
-                      BatchRow{"BatchEndsAtTheLastExactNonce", "abc", kLastExactNonce - 5, "0", 30, nullptr}),
+                      BatchRow{"BlockCountChangesWithinABatch", std::string(53, 'q'), 95, 0, 12, nullptr},
+                      BatchRow{"BatchEndsAtTheLastExactNonce", "abc", kLastExactNonce - 5, 0, 30, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Search, LongMessageNeedsMoreThanThreeBlocks) {
     const std::string message(300, 'x');
-    control.fields[Field::Message] = message;
+    control.typed_message = message;
     state.io_on = true;
     Run();
-    EXPECT_EQ(Field_(Field::Hash), ReferenceSha256Hex(message));
-    EXPECT_EQ(Field_(Field::PaddedMessage).size(), 5u * 128);  // five blocks
+    EXPECT_EQ(control.last().digest, ReferenceSha256Hex(message));
+    EXPECT_EQ(control.last().padded.size(), 5u * 128);  // five blocks
     EXPECT_EQ(ReadFile(DataFilePath()).substr(0, 24), "Nonce  Limit 0 Msg xxxxx");
 }
 
@@ -598,7 +580,7 @@ TEST_P(RecordColumns, NothingWrittenIsLost) {
     state.volume = state.average_volume = row.volume;
     BlockFigures figures;
     figures.first_word = HashMessage("abc")[0];
-    figures.ratio = state.first_word / state.max_word;
+    figures.ratio = state.first_word / kMaxWord;
     EXPECT_EQ(BlockRecord(state, figures), row.record);
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 
 #include "block_header/reference_header.h"
 #include "display/display.h"
@@ -173,44 +175,65 @@ ControlForm::ControlForm(RunState& state, Host& host, Shell& shell)
 
 namespace {
 
-// The search's fields share their names with the form's controls.
-constexpr ControlId ControlOf(Field f) {
-    switch (f) {
-    case Field::Message: return ControlId::Message;
-    case Field::Nonce: return ControlId::Nonce;
-    case Field::PaddedMessage: return ControlId::PaddedMessage;
-    case Field::FirstWordNumber: return ControlId::FirstWordNumber;
-    case Field::Hash: return ControlId::Digest;
-    case Field::Hashes: return ControlId::Hashes;
-    case Field::MinimumNumber: return ControlId::MinimumNumber;
-    case Field::MinimumWord: return ControlId::MinimumWord;
-    case Field::DeltaTime: return ControlId::DeltaTime;
-    case Field::BlockNumber: return ControlId::BlockNumber;
-    case Field::SecondsPerHash: return ControlId::SecondsPerHash;
-    case Field::SecondsPerBlock: return ControlId::SecondsPerBlock;
-    case Field::Volume: return ControlId::Volume;
-    case Field::AverageVolume: return ControlId::AverageVolume;
-    case Field::BlockNonce: return ControlId::BlockNonce;
-    case Field::Limit: return ControlId::Limit;
-    case Field::LowLimit: return ControlId::LowLimit;
+// The leading number of a field, rounded half to even and held to lo..hi: a
+// value outside is clamped (never cast out of range) and reported.
+template <class Int>
+Int ReadWholeNumber(const std::string& text, const char* what, Host& host,
+                    double lo = static_cast<double>(std::numeric_limits<Int>::min()),
+                    double hi = static_cast<double>(std::numeric_limits<Int>::max())) {
+    const double rounded = std::nearbyint(LeadingNumber(text));
+    double used = rounded;
+    if (std::isnan(rounded))
+        used = 0;
+    else if (rounded > hi)
+        used = hi;
+    else if (rounded < lo)
+        used = lo;
+    if (used != rounded) {
+        host.report(std::string("The ") + what + " " + PlainNumberText(rounded) + " is outside the range " +
+                    PlainNumberText(lo) + " to " + PlainNumberText(hi) + "; this run uses " + PlainNumberText(used) +
+                    ".");
     }
-    return ControlId::Message;
+    return static_cast<Int>(used);
 }
 
 }  // namespace
 
-Control& ControlForm::field(Field f) { return (*this)[ControlOf(f)]; }
+std::string ControlForm::message() const { return (*this)[ControlId::Message].text(); }
 
-std::string ControlForm::text(Field f) const { return (*this)[ControlOf(f)].text(); }
+ControlForm::Limits ControlForm::readLimits(Host& host) const {
+    Limits limits;
+    // Every limit a hex word can express counts, ffffffff included; a
+    // negative limit may go down to -2^31.
+    limits.limit = ReadWholeNumber<std::int64_t>((*this)[ControlId::Limit].text(), "limit", host,
+                                                 static_cast<double>(std::numeric_limits<std::int32_t>::min()),
+                                                 static_cast<double>(kLargestLimit));
+    limits.low_limit = ReadWholeNumber<std::int16_t>((*this)[ControlId::LowLimit].text(), "low limit", host);
+    return limits;
+}
 
-void ControlForm::setText(Field f, std::string_view value) {
-    // The search writes the digest last, with the message and nonce text of
-    // its hash still in place.
-    if (f == Field::Hash && !value.empty()) {
-        latest_hash_.message = (*this)[ControlId::Message].text();
-        latest_hash_.nonce_text = state_.nonce_text;
+void ControlForm::showHash(const ShownHash& hash) {
+    const RunState& s = hash.state;
+    const HashOutcome& o = hash.outcome;
+    // Without a nonce the field keeps what it shows.
+    if (s.nonce != -1) (*this)[ControlId::Nonce].setText(s.nonce_text);
+    (*this)[ControlId::PaddedMessage].setText(hash.padded);
+    (*this)[ControlId::FirstWordNumber].setText(NumberText(s.first_word));
+    if (o.block) {
+        // The first block of a sequence leaves the previous block's nonce.
+        if (!o.first_block) (*this)[ControlId::BlockNonce].setText(s.nonce_text);
+        (*this)[ControlId::Hashes].setText(NumberText(s.hashes));
+        (*this)[ControlId::MinimumNumber].setText(NumberText(s.first_word));
+        (*this)[ControlId::MinimumWord].setText(hash.digest[0].text());
+        (*this)[ControlId::DeltaTime].setText(MaskFormat(o.figures.delta_seconds, "######.##"));
+        (*this)[ControlId::BlockNumber].setText(NumberText(static_cast<double>(s.block_number)));
+        (*this)[ControlId::SecondsPerHash].setText(MaskFormat(o.figures.seconds_per_hash, "###.####"));
+        (*this)[ControlId::SecondsPerBlock].setText(MaskFormat(o.figures.seconds_per_block, "###.####"));
+        (*this)[ControlId::Volume].setText(PlainNumberText(s.volume));
+        (*this)[ControlId::AverageVolume].setText(PlainNumberText(std::floor(s.average_volume)));
     }
-    field(f).setText(value);
+    (*this)[ControlId::Digest].setText(DigestText(hash.digest));
+    latest_hash_ = {message(), s.nonce_text};
 }
 
 HashSource ControlForm::latestHash() const {
@@ -242,7 +265,6 @@ void ControlForm::load() {
     s.month_days = kMonthDays;
     s.continue_on = false;
     (*this)[ControlId::LowLimit].setText(MaskFormat(0, kFractionMask));
-    s.max_word = kMaxWord;
     s.limit = 0;
     // The limit is 0 here; a double holds every limit exactly anyway.
     (*this)[ControlId::Limit].setText(PlainNumberText(static_cast<double>(s.limit)));
@@ -339,13 +361,13 @@ void ControlForm::onLimitHexChanged() {
     f.setBackground(s.size() == 8 ? kWhite : (s.size() == 7 || s.size() == 9) ? kYellow : kRed);
     const double v = HexToDec(s);
     (*this)[ControlId::Limit].setText(NumberText(v));
-    (*this)[ControlId::LowLimit].setText(MaskFormat(v / state_.max_word, kFractionMask));
+    (*this)[ControlId::LowLimit].setText(MaskFormat(v / kMaxWord, kFractionMask));
     ResetWithoutNonce();
 }
 
 void ControlForm::onLimitChanged() {
     const double v = LeadingNumber((*this)[ControlId::Limit].text());
-    (*this)[ControlId::LowLimit].setText(MaskFormat(v / state_.max_word, kFractionMask));
+    (*this)[ControlId::LowLimit].setText(MaskFormat(v / kMaxWord, kFractionMask));
     ResetWithoutNonce();
 }
 

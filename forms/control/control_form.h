@@ -3,6 +3,7 @@
 // window toolkit. The search reads and writes it through ControlPort.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -76,10 +77,20 @@ public:
     TestForm& test() { return test_; }
     RunState& state() { return state_; }
 
-    // ControlPort: the fields the search reads and writes.
-    std::string text(Field f) const override;
-    void setText(Field f, std::string_view value) override;
-    Control& field(Field f);
+    // ControlPort: the message and limit a run takes, and each hash it shows.
+    std::string message() const override;
+    std::int64_t limit(Host& host) override { return readLimits(host).limit; }
+    void showHash(const ShownHash& hash) override;
+
+    // The limit fields as a run reads them: their leading numbers rounded
+    // half to even and held to what a run can use; a value held is reported
+    // through host. The low limit is only read, for that report: a block's
+    // ratio below it does not end a run.
+    struct Limits {
+        std::int64_t limit = 0;
+        std::int16_t low_limit = 0;
+    };
+    Limits readLimits(Host& host) const;
 
     // The message and nonce of the hash whose digest the Digest field shows;
     // before any hash, the message with the nonce as it stands.
@@ -137,7 +148,7 @@ private:
     // One for the program's life: it remembers failures and where a new
     // stretch of the file begins across runs.
     DataFile data_file_{kDataFileName};
-    HashSource latest_hash_;  // taken when the search writes a digest
+    HashSource latest_hash_;  // taken when a hash is shown
 };
 
 }  // namespace talvoren::forms

@@ -67,7 +67,6 @@ TEST_F(ControlFormTest, StartUpFieldsSwitchesAndLimit) {
     EXPECT_EQ(state.limit, 0);
     EXPECT_FALSE(state.auto_on);
     EXPECT_FALSE(state.continue_on);
-    EXPECT_EQ(state.max_word, 4294967295.0);
     for (int i = 0; i < kResultLines; ++i) EXPECT_EQ(form.result().lineText(i), " ") << "line " << i;
 }
 

@@ -8,11 +8,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "display/display.h"
 #include "engine/message.h"
 #include "forms/control/control_form.h"
+#include "hexword/hexword.h"
 #include "testing/recording_shell.h"
 #include "testing/scripted_host.h"
 
@@ -197,6 +201,109 @@ TEST_F(RunControlTest, EndFromNestedRunUnwindsBoth) {
     click(ControlId::CalcButton);
     EXPECT_EQ(shell.quits, 1);
     EXPECT_EQ(form.runDepth(), 0);
+}
+
+// What the search hands over, in the form's own fields: the first block of
+// "abc", then "abc0" a second block 1.5 s later, then "abc1", no block.
+TEST_F(RunControlTest, HashesShowTheirFiguresInTheFields) {
+    form[ControlId::Message].setText("abc");
+    click(ControlId::AutoSwitch);
+    std::map<ControlId, std::string> after_first;
+    const std::vector<ControlId> figures{
+        ControlId::FirstWordNumber, ControlId::Hashes,        ControlId::MinimumNumber,  ControlId::MinimumWord,
+        ControlId::DeltaTime,       ControlId::BlockNumber,   ControlId::SecondsPerHash, ControlId::SecondsPerBlock,
+        ControlId::Volume,          ControlId::AverageVolume, ControlId::BlockNonce,     ControlId::Nonce,
+        ControlId::Digest};
+    host.on_yield = [&](int n) {
+        if (n == 1) {
+            for (ControlId id : figures) after_first[id] = text(id);
+            host.clock += 1.5;
+        }
+        if (n == 3) click(ControlId::EndButton);
+        ASSERT_LT(n, 10) << "the run did not stop";
+    };
+    click(ControlId::CalcButton);
+
+    const std::map<ControlId, std::string> first{{ControlId::FirstWordNumber, " 3128432319"},
+                                                 {ControlId::Hashes, " 1"},
+                                                 {ControlId::MinimumNumber, " 3128432319"},
+                                                 {ControlId::MinimumWord, "ba7816bf"},
+                                                 {ControlId::DeltaTime, "     0.00"},
+                                                 {ControlId::BlockNumber, " 1"},
+                                                 {ControlId::SecondsPerHash, "  0.0000"},
+                                                 {ControlId::SecondsPerBlock, "  0.0000"},
+                                                 {ControlId::Volume, "3128432319"},
+                                                 {ControlId::AverageVolume, "3128432319"},
+                                                 {ControlId::BlockNonce, " "},  // written from the second block on
+                                                 {ControlId::Nonce, ""},        // no nonce: the field keeps its text
+                                                 {ControlId::Digest, DigestText(HashMessage("abc"))}};
+    EXPECT_EQ(after_first, first);
+
+    const std::string abc1 = DigestText(HashMessage("abc1"));
+    const std::map<ControlId, std::string> third{{ControlId::FirstWordNumber, NumberText(HexToDec(abc1.substr(0, 8)))},
+                                                 {ControlId::Hashes, " 2"},
+                                                 {ControlId::MinimumNumber, " 1454111703"},
+                                                 {ControlId::MinimumWord, "56abfbd7"},
+                                                 {ControlId::DeltaTime, "     1.50"},
+                                                 {ControlId::BlockNumber, " 2"},
+                                                 {ControlId::SecondsPerHash, "   .7500"},
+                                                 {ControlId::SecondsPerBlock, "   .7500"},
+                                                 {ControlId::Volume, "2908223406"},
+                                                 {ControlId::AverageVolume, "3018327862"},
+                                                 {ControlId::BlockNonce, " 0"},
+                                                 {ControlId::Nonce, " 1"},
+                                                 {ControlId::Digest, abc1}};
+    std::map<ControlId, std::string> shown;
+    for (ControlId id : figures) shown[id] = text(id);
+    EXPECT_EQ(shown, third);
+    EXPECT_EQ(text(ControlId::PaddedMessage), PaddedHex("abc1"));
+    EXPECT_EQ(form.latestHash().message, "abc");
+    EXPECT_EQ(form.latestHash().nonce_text, " 1");
+}
+
+struct LimitRow {
+    const char* name;
+    const char* limit_field;
+    const char* low_field;
+    std::int64_t limit;
+    std::int16_t low;
+    std::size_t reports;
+};
+void PrintTo(const LimitRow& row, std::ostream* os) { *os << row.name; }
+
+class LimitFields : public RunControlTest, public ::testing::WithParamInterface<LimitRow> {};
+
+TEST_P(LimitFields, RoundedHalfToEvenAndClampedWithOneReportPerField) {
+    const LimitRow& row = GetParam();
+    form[ControlId::Limit].setText(row.limit_field);
+    form[ControlId::LowLimit].setText(row.low_field);
+    const ControlForm::Limits limits = form.readLimits(host);
+    EXPECT_EQ(limits.limit, row.limit);
+    EXPECT_EQ(limits.low_limit, row.low);
+    ASSERT_EQ(host.reports.size(), row.reports);
+    for (const auto& r : host.reports) EXPECT_NE(r.find("this run uses"), std::string::npos) << r;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, LimitFields,
+    ::testing::Values(LimitRow{"HalvesGoToEven", "2.5", "3.5", 2, 4, 0},
+                      LimitRow{"LowLimitFraction", "1048576", "2.44140625056843E-04", 1048576, 0, 0},
+                      LimitRow{"LimitOfTheWholeHexRangeIsKept", "4294967295", "0", 4294967295, 0, 0},
+                      LimitRow{"LimitAboveHexWordRange", "5000000000", "0", 4294967295, 0, 1},
+                      LimitRow{"LimitHugeNegative", "-1e300", "0", -2147483647 - 1, 0, 1},
+                      LimitRow{"LimitBeyondDoubleRange", "1e999", "0", 4294967295, 0, 1},
+                      LimitRow{"LowLimitAboveInt16", "0", "40000", 0, 32767, 1},
+                      LimitRow{"BothOutOfRange", "4294967295.5", "-32768.6", 4294967295, -32768, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A run reads the limit as it starts and says once what it clamped.
+TEST_F(RunControlTest, LimitReportNamesTheValueAndTheOneUsed) {
+    form[ControlId::Limit].setText("5000000000");
+    click(ControlId::CalcButton);
+    EXPECT_EQ(state.limit, 4294967295);
+    ASSERT_EQ(host.reports.size(), 1u);
+    EXPECT_NE(host.reports[0].find("5000000000"), std::string::npos);
+    EXPECT_NE(host.reports[0].find("4294967295"), std::string::npos);
 }
 
 const std::string kCase2 = "The Times 03/Jan/2009 Chancellor on the brink of second bailout for banks";
