@@ -98,19 +98,39 @@ inline Word DigitsOf(const Values& values) {
     return out;
 }
 
-template <class Op>
-inline Word ValueWise(const Word& x, Op op) {
-    const Values a = ValuesOf(x);
-    Values r;
-    for (std::size_t k = 0; k < kValueVectors; ++k) r.v[k] = op(a.v[k]);
-    return DigitsOf(r);
-}
-
 // Bitwise operations work digit by digit: no bit crosses a digit.
 template <class Op>
 inline Word DigitWise(const Word& x, const Word& y, Op op) {
     Word out;
     for (std::size_t k = 0; k < kVectors; ++k) out.digits[k] = DigitChars(op(Nibbles(x.digits[k]), Nibbles(y.digits[k])));
+    return out;
+}
+
+// Rotations and shifts on the digits' values, a lane a 64-bit element with
+// digit i in byte i: by N = 4q + r bits, digit i of the result is the low
+// 4 - r bits of digit i - q over the high r bits of digit i - q - 1 (wrapped
+// round for a rotation, zero past the first digit for a shift). No full
+// decode is needed: bits move between neighbouring digits only.
+template <unsigned N, bool Rotate>
+inline Word DigitShift(const Word& w) {
+    constexpr unsigned q = N / 4;
+    constexpr unsigned r = N % 4;
+    static_assert(q + 1 < 8);
+    // Byte i of the result is byte i - digits of x.
+    const auto back = [](U64 x, unsigned digits) -> U64 {
+        if (digits == 0) return x;
+        if constexpr (Rotate)
+            return (x << (8 * digits)) | (x >> (64 - 8 * digits));
+        else
+            return x << (8 * digits);
+    };
+    Word out;
+    for (std::size_t k = 0; k < kVectors; ++k) {
+        const U64 x = reinterpret_cast<U64>(Nibbles(w.digits[k]));
+        U64 v = back(x, q);
+        if constexpr (r != 0) v = ((v >> r) | (back(x, q + 1) << (4 - r))) & 0x0f0f0f0f0f0f0f0fULL;
+        out.digits[k] = DigitChars(reinterpret_cast<U8>(v));
+    }
     return out;
 }
 
@@ -121,11 +141,11 @@ struct PortableOps {
     // Counts are the compression's constants, 1 to 31.
     template <unsigned N>
     static Word rotr(const Word& x) {
-        return ValueWise(x, [](U32 v) { return (v >> N) | (v << (32 - N)); });
+        return DigitShift<N, true>(x);
     }
     template <unsigned N>
     static Word shr(const Word& x) {
-        return ValueWise(x, [](U32 v) { return v >> N; });
+        return DigitShift<N, false>(x);
     }
     static Word add(const Word& x, const Word& y) {
         const Values a = ValuesOf(x);
@@ -155,13 +175,15 @@ struct PortableOps {
         return out;
     }
     static void message_words(const unsigned char (&bytes)[kLanes][rounds::kBlockBytes], std::array<Word, 64>& W) {
+        const auto at = [&](std::size_t lane, std::size_t t) {
+            const unsigned char* b = bytes[lane] + 4 * t;
+            return static_cast<std::uint32_t>(b[0]) << 24 | static_cast<std::uint32_t>(b[1]) << 16 |
+                   static_cast<std::uint32_t>(b[2]) << 8 | b[3];
+        };
         for (std::size_t t = 0; t < 16; ++t) {
-            Values v{};
-            for (std::size_t s = 0; s < kLanes; ++s) {
-                const unsigned char* b = bytes[s] + 4 * t;
-                v.v[s / 4][s % 4] = static_cast<std::uint32_t>(b[0]) << 24 | static_cast<std::uint32_t>(b[1]) << 16 |
-                                    static_cast<std::uint32_t>(b[2]) << 8 | b[3];
-            }
+            Values v;
+            for (std::size_t k = 0; k < kValueVectors; ++k)
+                v.v[k] = U32{at(4 * k, t), at(4 * k + 1, t), at(4 * k + 2, t), at(4 * k + 3, t)};
             W[t] = DigitsOf(v);
         }
     }
