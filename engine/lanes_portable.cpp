@@ -3,7 +3,9 @@
 // arm64. A 16-byte vector holds the digits of two lanes (lane s at bytes
 // 8s..8s+7, first digit first); its decode keeps to shifts, masks and
 // whole 32-bit moves, which every such instruction set has (SSE2 has no
-// byte shuffle).
+// byte shuffle). The element views take the first byte as the lowest, as on
+// x86-64 and arm64; a big-endian processor would fail the self-check and
+// hash one nonce at a time.
 
 #include <cstdint>
 #include <cstring>
@@ -102,7 +104,8 @@ inline Word DigitsOf(const Values& values) {
 template <class Op>
 inline Word DigitWise(const Word& x, const Word& y, Op op) {
     Word out;
-    for (std::size_t k = 0; k < kVectors; ++k) out.digits[k] = DigitChars(op(Nibbles(x.digits[k]), Nibbles(y.digits[k])));
+    for (std::size_t k = 0; k < kVectors; ++k)
+        out.digits[k] = DigitChars(op(Nibbles(x.digits[k]), Nibbles(y.digits[k])));
     return out;
 }
 
