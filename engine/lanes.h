@@ -40,8 +40,9 @@ struct Variant {
     HashNonceListFn list = nullptr;  // any nonces, a lane each; none: one at a time
 };
 
-// Plain C++: words decoded and encoded eight digits at a time in 64-bit
-// integers. Builds everywhere; what arm64 and older processors get.
+// Plain C++ on the compiler's generic vectors (SSE2 on any x86-64, NEON on
+// arm64), two lanes' digits a 16-byte vector. Builds everywhere; what arm64
+// and older processors get.
 namespace portable {
 inline constexpr std::size_t kLanes = 8;
 void HashNonces(std::string_view message, std::uint64_t first_nonce, std::size_t count, Digest* out);
@@ -57,9 +58,10 @@ void HashNonces(std::string_view message, std::uint64_t first_nonce, std::size_t
 void HashNonceList(std::string_view message, const std::uint64_t* nonces, std::size_t count, Digest* out);
 }  // namespace avx2
 
-// One word of sixteen lanes is 128 digit bytes, two 512-bit registers.
+// One word of sixteen lanes is 128 digit bytes, two 512-bit registers; two
+// such batches interleaved.
 namespace avx512 {
-inline constexpr std::size_t kLanes = 16;
+inline constexpr std::size_t kLanes = 32;
 void HashNonces(std::string_view message, std::uint64_t first_nonce, std::size_t count, Digest* out);
 void HashNonceList(std::string_view message, const std::uint64_t* nonces, std::size_t count, Digest* out);
 }  // namespace avx512
@@ -95,7 +97,7 @@ std::string Describe(const Variant& variant);
 
 // A multiple of every variant's lane count: a count that is a multiple of it
 // leaves no lane of any variant idle.
-inline constexpr std::size_t kLanes = 16;
+inline constexpr std::size_t kLanes = 32;
 
 // Digests of message + digits of first_nonce + i (modulo 2^64) into out[i],
 // for i < count, on the chosen variant.
