@@ -19,9 +19,18 @@ std::string Formula(const std::string& f) { return "<p><b>" + f + "</b><br>"; }
 std::string Sentence(const std::string& s) { return "<i>" + s + "</i></p>"; }
 
 std::string Counts(const char* x, const SigmaTerms& s) {
-    const std::string third = s.counts.third_is_shift ? " ≫ " : " ⋙ ";
-    return "(" + std::string(x) + " ⋙ " + std::to_string(s.counts.first) + ") ⊕ (" + x + " ⋙ " +
-           std::to_string(s.counts.second) + ") ⊕ (" + x + third + std::to_string(s.counts.third) + ")";
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on
+    // the same text joined with operator+.
+    std::string text;
+    const auto term = [&](const char* op, unsigned count) {
+        text.append("(").append(x).append(op).append(std::to_string(count)).append(")");
+    };
+    term(" ⋙ ", s.counts.first);
+    text.append(" ⊕ ");
+    term(" ⋙ ", s.counts.second);
+    text.append(" ⊕ ");
+    term(s.counts.third_is_shift ? " ≫ " : " ⋙ ", s.counts.third);
+    return text;
 }
 
 std::string SigmaRows(const char* x, const char* name, const SigmaTerms& s) {

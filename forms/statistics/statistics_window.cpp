@@ -174,7 +174,7 @@ StatisticsWindow::StatisticsWindow(QWidget* parent) : QWidget(parent, Qt::Window
         if (!loaded_ || r.stretch == 0 || r.stretch > loaded_->stretches.size() || !on_record_double_clicked) return;
         HashSource source;
         source.message = loaded_->stretches[r.stretch - 1].header.message;
-        if (r.columns.nonce) source.nonce_text = " " + std::to_string(*r.columns.nonce);
+        if (r.columns.nonce) source.nonce_text = std::string(" ").append(std::to_string(*r.columns.nonce));
         on_record_double_clicked(source);
     });
     draw();

@@ -202,10 +202,10 @@ TEST(BeyondDoubleRange, ResultsKeepTheirLowestDigits) {
         {"long_operand_rotated_to_a_half", 'r', kTwo1196, 1197, "", "80000000"},
         {"long_operand_fraction_shift", 's', kTwo1196, 1195.5, "", "00000001"},
         {"negative_long_operand_floors_to_minus_one", 's', kMinusTwo1200, 1201, "", "ffffffffff"},
-        {"rotate_by_a_power_beyond_the_range", 'r', "8" + std::string(255, '0'), 1024, "", "80000000"},
+        {"rotate_by_a_power_beyond_the_range", 'r', std::string("8").append(255, '0'), 1024, "", "80000000"},
         {"sum_of_long_operands", 'a', std::string(300, 'f'), 0, std::string(300, ' '), "0000000000"},
         {"sum_with_a_word", 'a', std::string(300, 'f'), 0, "00000001", "0000000000"},
-        {"long_operands_that_cancel", 'a', kTwo1196, 0, "/" + std::string(299, '0'), "00000000"},
+        {"long_operands_that_cancel", 'a', kTwo1196, 0, std::string("/").append(299, '0'), "00000000"},
     };
     for (const auto& r : rows) {
         std::string out = "old";
