@@ -39,6 +39,7 @@ void ResultForm::setLine(int i, std::string_view caption) {
 
 void ResultForm::addRecord(std::string_view record) {
     ensureLoaded();
+    ++records_added_;
     auto& lines = controls();
     for (std::size_t i = 1; i < kResultLines; ++i) lines[i - 1].setText(lines[i].text());
     lines[kResultLines - 1].setText(record);

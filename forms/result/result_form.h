@@ -2,6 +2,7 @@
 // "Result Form": the ten latest block records, newest at the bottom.
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -32,6 +33,9 @@ public:
     void setLine(int i, std::string_view caption);
 
     void addRecord(std::string_view record) override;
+    // Records added since the form was made: a window that shows the lines
+    // later than they change can tell how far behind its lines are.
+    std::uint64_t recordsAdded() const { return records_added_; }
 
     // Asked when a record is added: the message and nonce of the hash that
     // made it, so that a line can be shown round by round later.
@@ -44,6 +48,7 @@ private:
 
     const WindowGeometry& control_window_;
     bool loaded_ = false;
+    std::uint64_t records_added_ = 0;
     std::array<std::optional<HashSource>, kResultLines> sources_;
 };
 

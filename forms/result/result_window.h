@@ -1,4 +1,8 @@
 #pragma once
+#include <QList>
+#include <QRect>
+
+#include <cstdint>
 #include <functional>
 
 #include "forms/gui/form_view.h"
@@ -21,6 +25,9 @@ public:
     // The column names above the records, one label per column.
     QWidget* heading() const { return heading_; }
     void setStatus(const QString& text);
+    // The form's record count when the lines were last copied to the window:
+    // during a run they follow the records a few times a second, not at once.
+    std::uint64_t shownRecords() const { return shown_records_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -30,9 +37,12 @@ protected:
 private:
     void placeHeading();
 
+    ResultForm& records_;
+    std::uint64_t shown_records_ = 0;
     QLabel* status_;
     QWidget* heading_;
     QString heading_record_;  // the record the heading's columns were measured on
+    QList<QRect> heading_places_;  // where its names were put
 };
 
 }  // namespace talvoren::forms
