@@ -45,11 +45,9 @@ void Program::connectWindows() {
     };
     control_.on_show_rounds = [this] { showRounds(model_.latestHash()); };
     result_.on_line_double_clicked = [this](int line) {
-        // During a run the window's lines may be a few records behind the
-        // form's: the record on the clicked line sits that much higher there.
-        const std::uint64_t behind = model_.result().recordsAdded() - result_.shownRecords();
-        if (behind > static_cast<std::uint64_t>(line)) return;  // no longer among the ten
-        if (const auto& source = model_.result().lineSource(line - static_cast<int>(behind))) showRounds(*source);
+        // During a run the form may hold newer records than the window shows:
+        // the line opens the record it shows.
+        if (const auto& source = result_.shownSource(line)) showRounds(*source);
     };
     rounds_.latest_hash = [this] { return model_.latestHash(); };
     for (FormView* v :

@@ -45,7 +45,7 @@ void ResultForm::addRecord(std::string_view record) {
     lines[kResultLines - 1].setText(record);
     std::move(sources_.begin() + 1, sources_.end(), sources_.begin());
     if (hash_source)
-        sources_.back() = hash_source();
+        sources_.back() = std::make_shared<const HashSource>(hash_source());
     else
         sources_.back().reset();
 }

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -41,7 +41,10 @@ public:
     // made it, so that a line can be shown round by round later.
     std::function<HashSource()> hash_source;
     // The message and nonce of a line's record; none for a line without one.
-    const std::optional<HashSource>& lineSource(int i) const { return sources_.at(static_cast<std::size_t>(i)); }
+    // Shared, so a window can keep the ones it shows at no cost.
+    using Source = std::shared_ptr<const HashSource>;
+    const Source& lineSource(int i) const { return sources_.at(static_cast<std::size_t>(i)); }
+    const std::array<Source, kResultLines>& lineSources() const { return sources_; }
 
 private:
     void load();
@@ -49,7 +52,7 @@ private:
     const WindowGeometry& control_window_;
     bool loaded_ = false;
     std::uint64_t records_added_ = 0;
-    std::array<std::optional<HashSource>, kResultLines> sources_;
+    std::array<Source, kResultLines> sources_;
 };
 
 }  // namespace talvoren::forms

@@ -87,6 +87,7 @@ ResultWindow::ResultWindow(ResultForm& form, QWidget* parent) : FormView(form, p
 
 void ResultWindow::synced() {
     shown_records_ = records_.recordsAdded();
+    shown_sources_ = records_.lineSources();
     // A blank line reads as nothing to a screen reader; a record reads as itself.
     for (int i = 0; i < kResultLines; ++i) {
         auto* line = static_cast<QLabel*>(widget(form().controls()[static_cast<std::size_t>(i)].layout().name));
