@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -35,19 +36,43 @@ std::optional<std::uint64_t> Whole(std::string_view t) {
 class Tokens {
 public:
     explicit Tokens(std::string_view line) {
-        const char* p = line.data();
-        const char* const end = p + line.size();
-        while (p != end) {
-            while (p != end && *p == ' ') ++p;
-            const char* const start = p;
-            while (p != end && *p != ' ') ++p;
-            if (p == start) break;
-            const std::string_view word(start, static_cast<std::size_t>(p - start));
-            if (count_ < first_.size()) first_[count_] = word;
-            before_last_ = last_;
-            last_ = word;
-            ++count_;
+        // A bit per byte, 64 bytes at a time: words start and end where the
+        // bits change, found without a branch per byte. The last two words
+        // are kept as offsets in locals, so the loop stays in registers.
+        bool in_word = false;  // the byte before the block is no blank
+        std::size_t start = 0, count = 0;
+        std::size_t last_start = 0, last_end = 0, before_start = 0, before_end = 0;
+        const auto add = [&](std::size_t end) {
+            if (count < first_.size()) first_[count] = line.substr(start, end - start);
+            before_start = last_start;
+            before_end = last_end;
+            last_start = start;
+            last_end = end;
+            ++count;
+        };
+        for (std::size_t base = 0; base < line.size(); base += 64) {
+            const std::size_t n = std::min<std::size_t>(64, line.size() - base);
+            std::uint64_t filled = 0;  // bit i: byte base + i is no blank
+            for (std::size_t i = 0; i < n; ++i) filled |= std::uint64_t{line[base + i] != ' '} << i;
+            const std::uint64_t before = (filled << 1) | (in_word ? 1u : 0u);
+            const std::uint64_t starts = filled & ~before;
+            // Past a short last block the bits are clear: a word running to
+            // the line's end ends at bit n.
+            std::uint64_t changes = starts | (~filled & before);
+            while (changes != 0) {
+                const auto i = static_cast<std::size_t>(std::countr_zero(changes));
+                changes &= changes - 1;
+                if ((starts >> i) & 1)
+                    start = base + i;
+                else
+                    add(base + i);
+            }
+            in_word = n == 64 && (filled >> 63) != 0;
         }
+        if (in_word) add(line.size());
+        count_ = count;
+        last_ = line.substr(last_start, last_end - last_start);
+        before_last_ = line.substr(before_start, before_end - before_start);
     }
     std::size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
