@@ -232,7 +232,32 @@ DataFileVerifier::DataFileVerifier(Listener listener)
 }
 
 DataFileVerifier::~DataFileVerifier() {
-    if (hashed_.valid()) hashed_.wait();
+    if (!worker_.joinable()) return;
+    {
+        const std::lock_guard lock(mutex_);
+        quit_ = true;
+    }
+    wake_.notify_one();
+    worker_.join();
+}
+
+void DataFileVerifier::Work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return quit_ || (hashing_given_ && !hashing_done_); });
+        if (quit_) return;
+        lock.unlock();
+        std::exception_ptr failure;
+        try {
+            Hash(hashing_);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lock.lock();
+        failure_ = failure;
+        hashing_done_ = true;
+        wake_.notify_one();
+    }
 }
 
 void DataFileVerifier::Batch::clear() {
@@ -367,7 +392,15 @@ void DataFileVerifier::Flush() {
     if (second_thread_ && b.nonces.size() >= kBatchRecords / 2) {
         std::swap(hashing_, pending_);
         pending_.clear();
-        hashed_ = std::async(std::launch::async, [this] { Hash(hashing_); });
+        {
+            const std::lock_guard lock(mutex_);
+            hashing_given_ = true;
+            hashing_done_ = false;
+        }
+        if (worker_.joinable())
+            wake_.notify_one();
+        else
+            worker_ = std::thread([this] { Work(); });
         return;
     }
     Hash(b);
@@ -382,8 +415,15 @@ void DataFileVerifier::Hash(Batch& b) {
 }
 
 void DataFileVerifier::Settle() {
-    if (!hashed_.valid()) return;
-    hashed_.get();
+    std::exception_ptr failure;
+    {
+        std::unique_lock lock(mutex_);
+        if (!hashing_given_) return;
+        wake_.wait(lock, [this] { return hashing_done_; });
+        hashing_given_ = false;
+        failure = std::exchange(failure_, nullptr);
+    }
+    if (failure) std::rethrow_exception(failure);
     Emit(hashing_);
     hashing_.clear();
 }

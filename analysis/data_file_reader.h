@@ -7,7 +7,10 @@
 
 #include <cstdint>
 #include <functional>
-#include <future>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -169,8 +172,16 @@ private:
     // and the batch before them while a second thread hashes it.
     Batch pending_;
     Batch hashing_;
-    std::future<void> hashed_;
     bool second_thread_;
+    // The second thread, started with the first full batch and kept to the end.
+    void Work();
+    std::thread worker_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool hashing_given_ = false;  // hashing_ waits for the second thread or is hashed by it
+    bool hashing_done_ = false;
+    bool quit_ = false;
+    std::exception_ptr failure_;
 };
 
 // Text of a line for a finding: printable bytes as they are, others as \xNN,
