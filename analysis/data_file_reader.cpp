@@ -1,10 +1,13 @@
 #include "analysis/data_file_reader.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #include "analysis/expectation.h"
@@ -27,17 +30,65 @@ std::optional<std::uint64_t> Whole(std::string_view t) {
     return v;
 }
 
-std::vector<std::string_view> Tokens(std::string_view line) {
-    std::vector<std::string_view> out;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && line[i] == ' ') ++i;
-        const std::size_t start = i;
-        while (i < line.size() && line[i] != ' ') ++i;
-        if (i > start) out.push_back(line.substr(start, i - start));
+// The blank-separated words of a line, as the parser reads them: the first
+// four, the last two and how many there are. Held in place, so a line costs
+// no allocation.
+class Tokens {
+public:
+    explicit Tokens(std::string_view line) {
+        // A bit per byte, 64 bytes at a time: words start and end where the
+        // bits change, found without a branch per byte. The last two words
+        // are kept as offsets in locals, so the loop stays in registers.
+        bool in_word = false;  // the byte before the block is no blank
+        std::size_t start = 0, count = 0;
+        std::size_t last_start = 0, last_end = 0, before_start = 0, before_end = 0;
+        const auto add = [&](std::size_t end) {
+            if (count < first_.size()) first_[count] = line.substr(start, end - start);
+            before_start = last_start;
+            before_end = last_end;
+            last_start = start;
+            last_end = end;
+            ++count;
+        };
+        for (std::size_t base = 0; base < line.size(); base += 64) {
+            const std::size_t n = std::min<std::size_t>(64, line.size() - base);
+            std::uint64_t filled = 0;  // bit i: byte base + i is no blank
+            for (std::size_t i = 0; i < n; ++i) filled |= std::uint64_t{line[base + i] != ' '} << i;
+            const std::uint64_t before = (filled << 1) | (in_word ? 1u : 0u);
+            const std::uint64_t starts = filled & ~before;
+            // Past a short last block the bits are clear: a word running to
+            // the line's end ends at bit n.
+            std::uint64_t changes = starts | (~filled & before);
+            while (changes != 0) {
+                const auto i = static_cast<std::size_t>(std::countr_zero(changes));
+                changes &= changes - 1;
+                if ((starts >> i) & 1)
+                    start = base + i;
+                else
+                    add(base + i);
+            }
+            in_word = n == 64 && (filled >> 63) != 0;
+        }
+        if (in_word) add(line.size());
+        count_ = count;
+        last_ = line.substr(last_start, last_end - last_start);
+        before_last_ = line.substr(before_start, before_end - before_start);
     }
-    return out;
-}
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    // One of the first four or the last two.
+    std::string_view operator[](std::size_t i) const {
+        if (i + 1 == count_) return last_;
+        if (i + 2 == count_) return before_last_;
+        return first_[i];
+    }
+    std::string_view back() const { return last_; }
+
+private:
+    std::array<std::string_view, 4> first_{};
+    std::string_view last_, before_last_;
+    std::size_t count_ = 0;
+};
 
 // The ratio column: a first word over ffffffff, cut to eight decimals.
 std::optional<double> Ratio(std::string_view t) {
@@ -90,7 +141,7 @@ ParsedLine ParseHeader(std::string_view line) {
 ParsedLine ParseDataFileLine(std::string_view line) {
     if (line.empty()) return Other("an empty line");
     if (line.starts_with("Nonce ")) return ParseHeader(line);
-    const auto t = Tokens(line);
+    const Tokens t(line);
     if (t.empty() || !AllDigits(t[0])) return Other("neither a header nor a block record");
     // Block number, nonce (none for the message alone), number, first word.
     std::size_t word_at = 0;
@@ -147,7 +198,7 @@ ParsedLine ParseDataFileLine(std::string_view line) {
 }
 
 std::optional<std::uint32_t> RecordFirstWord(std::string_view line) {
-    const auto t = Tokens(line.substr(0, 64));
+    const Tokens t(line.substr(0, 64));
     for (std::size_t i : {std::size_t{3}, std::size_t{2}})
         if (t.size() > i && HexWord::is_hex_word(t[i]) && AllDigits(t[0])) return HexWord::parse(t[i])->value();
     return std::nullopt;
@@ -169,8 +220,50 @@ std::string ShownText(std::string_view text, std::size_t limit) {
     return out;
 }
 
-DataFileVerifier::DataFileVerifier(Listener listener) : listener_(std::move(listener)) {
+namespace {
+// Enough records for every lane many times over, and a bounded wait.
+constexpr std::size_t kBatchRecords = 4096;
+constexpr std::size_t kBatchEvents = 16384;
+}  // namespace
+
+DataFileVerifier::DataFileVerifier(Listener listener)
+    : listener_(std::move(listener)), second_thread_(std::thread::hardware_concurrency() > 1) {
     partial_.reserve(256);
+}
+
+DataFileVerifier::~DataFileVerifier() {
+    if (!worker_.joinable()) return;
+    {
+        const std::lock_guard lock(mutex_);
+        quit_ = true;
+    }
+    wake_.notify_one();
+    worker_.join();
+}
+
+void DataFileVerifier::Work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return quit_ || (hashing_given_ && !hashing_done_); });
+        if (quit_) return;
+        lock.unlock();
+        std::exception_ptr failure;
+        try {
+            Hash(hashing_);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lock.lock();
+        failure_ = failure;
+        hashing_done_ = true;
+        wake_.notify_one();
+    }
+}
+
+void DataFileVerifier::Batch::clear() {
+    events.clear();
+    records = 0;
+    stretch.reset();
 }
 
 void DataFileVerifier::Feed(std::string_view bytes) {
@@ -178,6 +271,14 @@ void DataFileVerifier::Feed(std::string_view bytes) {
     while (!bytes.empty()) {
         const std::size_t end = bytes.find('\n');
         const std::string_view piece = bytes.substr(0, end);
+        if (end != std::string_view::npos && partial_size_ == 0) {
+            // A whole line in the buffer is read where it is.
+            ++totals_.lines;
+            Line(piece.substr(0, kLongestLine), piece.size(), !piece.empty() && piece.back() == '\r', totals_.lines,
+                 true);
+            bytes.remove_prefix(end + 1);
+            continue;
+        }
         if (!piece.empty()) {
             if (partial_.size() < kLongestLine)
                 partial_.append(piece.substr(0, kLongestLine - partial_.size()));
@@ -186,7 +287,7 @@ void DataFileVerifier::Feed(std::string_view bytes) {
         }
         if (end == std::string_view::npos) break;
         ++totals_.lines;
-        Line(partial_, totals_.lines, true);
+        Line(partial_, partial_size_, last_was_cr_, totals_.lines, true);
         partial_.clear();
         partial_size_ = 0;
         last_was_cr_ = false;
@@ -197,17 +298,17 @@ void DataFileVerifier::Feed(std::string_view bytes) {
 void DataFileVerifier::Finish() {
     if (partial_size_ > 0) {
         ++totals_.lines;
-        Line(partial_, totals_.lines, false);
+        Line(partial_, partial_size_, last_was_cr_, totals_.lines, false);
         partial_.clear();
         partial_size_ = 0;
     }
     if (stretch_ && stretch_records_ == 0) AddFinding(stretch_line_, "a header without records");
     Flush();
+    Settle();
 }
 
-void DataFileVerifier::Line(std::string_view line, std::uint64_t number, bool ended) {
-    std::uint64_t size = partial_size_;
-    if (last_was_cr_) {
+void DataFileVerifier::Line(std::string_view line, std::uint64_t size, bool cr, std::uint64_t number, bool ended) {
+    if (cr) {
         if (line.size() == size) line.remove_suffix(1);
         --size;
     }
@@ -225,8 +326,8 @@ void DataFileVerifier::Line(std::string_view line, std::uint64_t number, bool en
         stretch_line_ = number;
         stretch_records_ = 0;
         last_block_.reset();
-        Pending e{number, Pending::Kind::Stretch, {}, {}};
-        Add(std::move(e));
+        pending_.stretch = CheckedStretch{number, totals_.stretches, *stretch_};
+        Add({number, Pending::Kind::Stretch, {}, {}});
         if (!ended) AddFinding(number, "the last line has no line end: the file was cut while it was written");
         return;
     }
@@ -264,40 +365,75 @@ void DataFileVerifier::AddFinding(std::uint64_t line, std::string text) {
 }
 
 void DataFileVerifier::Add(Pending p) {
-    if (p.kind == Pending::Kind::Record) ++pending_records_;
-    pending_.push_back(std::move(p));
-    // Enough records for every lane many times over, and a bounded wait.
-    if (pending_records_ >= 4096 || pending_.size() >= 16384) Flush();
+    if (p.kind == Pending::Kind::Record) ++pending_.records;
+    pending_.events.push_back(std::move(p));
+    if (pending_.records >= kBatchRecords || pending_.events.size() >= kBatchEvents) Flush();
 }
 
 void DataFileVerifier::Flush() {
-    if (stretch_ && pending_records_ > 0) {
-        std::vector<std::uint64_t> nonces;
-        std::vector<std::size_t> at;
-        nonces.reserve(pending_records_);
-        at.reserve(pending_records_);
-        for (std::size_t i = 0; i < pending_.size(); ++i) {
-            Pending& e = pending_[i];
+    Batch& b = pending_;
+    b.nonces.clear();
+    b.at.clear();
+    if (stretch_ && b.records > 0) {
+        for (std::size_t i = 0; i < b.events.size(); ++i) {
+            Pending& e = b.events[i];
             if (e.kind != Pending::Kind::Record || e.record.stretch == 0) continue;
             if (e.record.columns.nonce) {
-                nonces.push_back(*e.record.columns.nonce);
-                at.push_back(i);
+                b.nonces.push_back(*e.record.columns.nonce);
+                b.at.push_back(i);
             } else {
                 e.record.hashed = HashMessage(stretch_->message)[0].value();
             }
         }
-        std::vector<Digest> digests(nonces.size());
-        if (!nonces.empty()) HashNonceListLanes(stretch_->message, nonces.data(), nonces.size(), digests.data());
-        for (std::size_t k = 0; k < at.size(); ++k) pending_[at[k]].record.hashed = digests[k][0].value();
+        if (!b.nonces.empty()) b.message = stretch_->message;
     }
+    // The batch before comes first.
+    Settle();
+    if (second_thread_ && b.nonces.size() >= kBatchRecords / 2) {
+        std::swap(hashing_, pending_);
+        pending_.clear();
+        {
+            const std::lock_guard lock(mutex_);
+            hashing_given_ = true;
+            hashing_done_ = false;
+        }
+        if (worker_.joinable())
+            wake_.notify_one();
+        else
+            worker_ = std::thread([this] { Work(); });
+        return;
+    }
+    Hash(b);
+    Emit(b);
+    b.clear();
+}
+
+void DataFileVerifier::Hash(Batch& b) {
+    b.digests.resize(b.nonces.size());
+    if (!b.nonces.empty()) HashNonceListLanes(b.message, b.nonces.data(), b.nonces.size(), b.digests.data());
+    for (std::size_t k = 0; k < b.at.size(); ++k) b.events[b.at[k]].record.hashed = b.digests[k][0].value();
+}
+
+void DataFileVerifier::Settle() {
+    std::exception_ptr failure;
+    {
+        std::unique_lock lock(mutex_);
+        if (!hashing_given_) return;
+        wake_.wait(lock, [this] { return hashing_done_; });
+        hashing_given_ = false;
+        failure = std::exchange(failure_, nullptr);
+    }
+    if (failure) std::rethrow_exception(failure);
+    Emit(hashing_);
+    hashing_.clear();
+}
+
+void DataFileVerifier::Emit(Batch& b) {
     // Findings of a record's hash come right after the record's own line.
-    std::vector<Pending> events;
-    events.swap(pending_);
-    pending_records_ = 0;
-    for (Pending& e : events) {
+    for (Pending& e : b.events) {
         switch (e.kind) {
         case Pending::Kind::Stretch:
-            if (listener_.stretch) listener_.stretch({e.line, totals_.stretches, *stretch_});
+            if (listener_.stretch) listener_.stretch(*b.stretch);
             break;
         case Pending::Kind::Finding:
             if (listener_.finding) listener_.finding({e.line, e.text});
@@ -318,8 +454,6 @@ void DataFileVerifier::Flush() {
         }
         }
     }
-    events.clear();
-    pending_.swap(events);  // keeps the capacity for the next batch
 }
 
 std::string DataFileVerifier::Summary() const {

@@ -7,11 +7,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/message.h"  // Digest
 #include "engine/ports.h"
 
 namespace talvoren::analysis {
@@ -106,6 +111,9 @@ public:
         std::function<void(const CheckedRecord&)> record;
     };
     explicit DataFileVerifier(Listener listener);
+    ~DataFileVerifier();
+    DataFileVerifier(const DataFileVerifier&) = delete;
+    DataFileVerifier& operator=(const DataFileVerifier&) = delete;
 
     void Feed(std::string_view bytes);
     // The last line, if it has no line end, and every record still waiting.
@@ -123,11 +131,30 @@ private:
         CheckedRecord record;
         std::string text;  // the finding
     };
+    // Events of one stretch in line order, with what their records' hashes need.
+    struct Batch {
+        std::vector<Pending> events;
+        std::size_t records = 0;
+        std::optional<CheckedStretch> stretch;  // for a Stretch event
+        std::string message;
+        std::vector<std::uint64_t> nonces;
+        std::vector<std::size_t> at;  // the event of each nonce
+        std::vector<Digest> digests;
+        void clear();
+    };
 
-    void Line(std::string_view line, std::uint64_t number, bool ended);
+    // line: at most kLongestLine bytes of it; size: its whole length, cr: it
+    // ended in a carriage return.
+    void Line(std::string_view line, std::uint64_t size, bool cr, std::uint64_t number, bool ended);
     void Add(Pending p);
     void AddFinding(std::uint64_t line, std::string text);
+    // Hashes the waiting records and passes the events on; a full batch is
+    // hashed on a second thread while the lines after it are read.
     void Flush();
+    static void Hash(Batch& batch);
+    void Emit(Batch& batch);
+    // Waits for the batch on the second thread and passes its events on.
+    void Settle();
 
     Listener listener_;
     VerifyTotals totals_;
@@ -141,9 +168,20 @@ private:
     std::uint64_t stretch_records_ = 0;
     std::optional<std::uint64_t> last_block_;
 
-    // Events waiting for their records' hashes, all of the current stretch.
-    std::vector<Pending> pending_;
-    std::size_t pending_records_ = 0;
+    // Events waiting for their records' hashes, all of the current stretch;
+    // and the batch before them while a second thread hashes it.
+    Batch pending_;
+    Batch hashing_;
+    bool second_thread_;
+    // The second thread, started with the first full batch and kept to the end.
+    void Work();
+    std::thread worker_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool hashing_given_ = false;  // hashing_ waits for the second thread or is hashed by it
+    bool hashing_done_ = false;
+    bool quit_ = false;
+    std::exception_ptr failure_;
 };
 
 // Text of a line for a finding: printable bytes as they are, others as \xNN,

@@ -45,7 +45,9 @@ void Program::connectWindows() {
     };
     control_.on_show_rounds = [this] { showRounds(model_.latestHash()); };
     result_.on_line_double_clicked = [this](int line) {
-        if (const auto& source = model_.result().lineSource(line)) showRounds(*source);
+        // During a run the form may hold newer records than the window shows:
+        // the line opens the record it shows.
+        if (const auto& source = result_.shownSource(line)) showRounds(*source);
     };
     rounds_.latest_hash = [this] { return model_.latestHash(); };
     for (FormView* v :
@@ -80,7 +82,7 @@ void Program::prepareTimers() {
     // action, which syncs at once, so nothing polls and an idle program stays
     // idle.
     refresh_.setInterval(25);
-    connect(&refresh_, &QTimer::timeout, this, &Program::syncAll);
+    connect(&refresh_, &QTimer::timeout, this, &Program::syncDuringRun);
     rate_timer_.setInterval(250);
     connect(&rate_timer_, &QTimer::timeout, this, &Program::showRate);
     clock_.start();
@@ -172,7 +174,16 @@ void Program::runEnded() {
     result_.setStatus(QString::fromStdString(meter_.text()));
 }
 
+void Program::syncDuringRun() {
+    // The result lines follow with the rate instead: rewriting ten selectable
+    // lines costs more than a thousand hashes, and blocks may come a thousand
+    // times a second.
+    control_.sync();
+    test_.sync();
+}
+
 void Program::showRate() {
+    result_.sync();
     meter_.sample(model_.state().hashes_since_start, seconds());
     result_.setStatus(QString::fromStdString(meter_.text()));
     statisticsSample();

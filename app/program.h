@@ -73,6 +73,9 @@ private:
     void runStarted();
     void runEnded();
     void showRate();
+    // The refresh timer's work: every window but the result window, whose
+    // lines follow four times a second (showRate) and whole at the run's end.
+    void syncDuringRun();
     // What the statistics window hears of the run: each block, and samples
     // with the rate timer.
     void statisticsBlock();

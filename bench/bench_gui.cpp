@@ -72,23 +72,34 @@ private:
     double run_seconds_;
 };
 
+// A run's hashes per second of wall time, and per second of the process's
+// CPU time: on a machine shared with other work the second leaves out the
+// time the run waited for a core.
+struct Rates {
+    double wall;
+    double cpu;
+};
+
 // Hashes per second of the bare search.
-double headless_rate(const std::string& message, double run_seconds, double first_nonce = -1, std::int64_t limit = 0) {
+Rates headless_rate(const std::string& message, double run_seconds, double first_nonce = -1, std::int64_t limit = 0) {
     RunState state;
     state.auto_on = true;
     state.nonce = first_nonce;
     NullControl control(message, limit);
     NullResults results;
     TimedHost host(state, run_seconds);
-    host.start = Clock::now();
     DataFile data_file(kDataFileName);  // IO is off: nothing is written
+    const double cpu_start = cpu_seconds();
+    host.start = Clock::now();
     Main(state, control, results, host, data_file);
-    return host.hashes / seconds(Clock::now() - host.start);
+    const double wall = seconds(Clock::now() - host.start);
+    return {host.hashes / wall, host.hashes / (cpu_seconds() - cpu_start)};
 }
 
 struct GuiRun {
     double rate;
     double stop_ms;
+    double cpu_rate;
 };
 
 // One auto run started by a click on "Calc", stopped by a posted click on
@@ -98,15 +109,17 @@ GuiRun gui_run(forms::Program& program, double run_seconds) {
     auto* end = static_cast<QPushButton*>(program.controlWindow().widget("CommandEnd"));
     RunState& state = program.model().state();
     GuiRun result{};
-    double nonce_at_start = 0;
+    double nonce_at_start = 0, cpu_start = 0;
     Clock::time_point start, posted;
     QTimer::singleShot(0, [&] {
         QTimer::singleShot(static_cast<int>(run_seconds * 1000), [&] {
             result.rate = (state.nonce - nonce_at_start) / seconds(Clock::now() - start);
+            result.cpu_rate = (state.nonce - nonce_at_start) / (cpu_seconds() - cpu_start);
             posted = Clock::now();
             QMetaObject::invokeMethod(end, "click", Qt::QueuedConnection);
         });
         nonce_at_start = state.nonce;
+        cpu_start = cpu_seconds();
         start = Clock::now();
         calc->click();  // returns once the run has stopped
         result.stop_ms = seconds(Clock::now() - posted) * 1000;
@@ -200,7 +213,7 @@ int main(int argc, char** argv) {
     std::vector<double> headless, gui, stops;
     const std::string short_message = program.model()[ControlId::Message].text();
     for (int i = 0; i < kTrials; ++i) {
-        headless.push_back(headless_rate(short_message, kRunSeconds));
+        headless.push_back(headless_rate(short_message, kRunSeconds).wall);
         const GuiRun r = gui_run(program, kRunSeconds);
         gui.push_back(r.rate);
         stops.push_back(r.stop_ms);
@@ -229,15 +242,21 @@ int main(int argc, char** argv) {
         // Runs with the window open and closed alternate, so the pairs show
         // what the window itself costs apart from the blocks' records.
         app.result_window = &program.resultWindow();
-        std::vector<double> bare, bare_blocks, with_charts, closed;
+        std::vector<double> bare, bare_blocks, with_charts, closed, bare_cpu, with_charts_cpu, closed_cpu;
         for (int i = 0; i < kTrials; ++i) {
-            bare.push_back(headless_rate(short_message, kRunSeconds));
-            bare_blocks.push_back(headless_rate(short_message, kRunSeconds, -1, 1048576));
+            const Rates headless_run = headless_rate(short_message, kRunSeconds);
+            bare.push_back(headless_run.wall);
+            bare_cpu.push_back(headless_run.cpu);
+            bare_blocks.push_back(headless_rate(short_message, kRunSeconds, -1, 1048576).wall);
             app.watched = &program.statisticsWindow();
-            with_charts.push_back(gui_run(program, kRunSeconds).rate);
+            const GuiRun open_run = gui_run(program, kRunSeconds);
+            with_charts.push_back(open_run.rate);
+            with_charts_cpu.push_back(open_run.cpu_rate);
             app.watched = nullptr;
             program.statisticsWindow().hide();
-            closed.push_back(gui_run(program, kRunSeconds).rate);
+            const GuiRun closed_run = gui_run(program, kRunSeconds);
+            closed.push_back(closed_run.rate);
+            closed_cpu.push_back(closed_run.cpu_rate);
             program.showStatistics();
             QCoreApplication::processEvents();
         }
@@ -258,6 +277,12 @@ int main(int argc, char** argv) {
                     *std::max_element(closed.begin(), closed.end()),
                     100.0 * *std::max_element(closed.begin(), closed.end()) / best_bare);
         for (int i = 0; i < kTrials; ++i) std::printf(" %.1f%%", 100.0 * with_charts[i] / closed[i]);
+        std::printf("\n");
+        const auto best = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
+        std::printf("in CPU time (waits for a core left out): window open %.1f %% of headless, closed %.1f %%; "
+                    "open/headless per pair:",
+                    100.0 * best(with_charts_cpu) / best(bare_cpu), 100.0 * best(closed_cpu) / best(bare_cpu));
+        for (int i = 0; i < kTrials; ++i) std::printf(" %.1f%%", 100.0 * with_charts_cpu[i] / bare_cpu[i]);
         std::printf("\n");
         const double run_time = kTrials * kRunSeconds;
         std::printf("share of the runs' time: window events (painting, layout) %.1f %%, rate samples with the "
@@ -281,7 +306,7 @@ int main(int argc, char** argv) {
         set_message(program, message);
         double best_engine = 0, best_window = 0;
         for (int i = 0; i < kLongTrials; ++i) {
-            best_engine = std::max(best_engine, headless_rate(message, kLongRunSeconds, 0));
+            best_engine = std::max(best_engine, headless_rate(message, kLongRunSeconds, 0).wall);
             best_window = std::max(best_window, gui_run(program, kLongRunSeconds).rate);
         }
         std::printf("  %-6s engine %8.2f ms, window %8.2f ms, window/engine %.2f x\n", name, 1000 / best_engine,

@@ -113,6 +113,64 @@ TEST(DataFileReader, FilesTheSearchWroteAllMatchInAnyPieces) {
     EXPECT_FALSE(o.stretches[1].header.nonce);
 }
 
+// Stretches longer than a batch: full batches are hashed beside the reading,
+// and still every event comes in line order, each record hashed with its own
+// stretch's message. The middle header names another message, so every record
+// of that stretch, and only those, is found not to match.
+TEST(DataFileReader, StretchesLongerThanABatchKeepTheirOrderAndMessage) {
+    constexpr std::uint64_t kRecords = 9000;  // each hash a block
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("talvoren_reader_batches_" + std::to_string(::getpid()) + ".txt");
+    std::filesystem::remove(path);
+    testing::ScriptedHost host;
+    NoRecords records;
+    std::atomic<bool> stop{false};
+    for (const char* message : {"one", "two", "three"}) {
+        BatchOptions o;
+        o.message = message;
+        o.first_nonce = 0;
+        o.limit = 0xffffffff;
+        o.count = kRecords;
+        o.data_file = path.string();
+        RunBatchSearch(o, records, host, stop);
+    }
+    std::ifstream in(path, std::ios::binary);
+    auto lines = Lines(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    in.close();
+    std::filesystem::remove(path);
+    ASSERT_EQ(lines.size(), 3 * (kRecords + 1));
+    std::vector<std::uint64_t> headers;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].starts_with("Nonce ")) headers.push_back(i + 1);
+    ASSERT_EQ(headers, (std::vector<std::uint64_t>{1, kRecords + 2, 2 * kRecords + 3}));
+    std::string& middle = lines[headers[1] - 1];
+    ASSERT_TRUE(middle.ends_with(" Msg two"));
+    middle.back() = 'O';
+
+    const Outcome o = Verify(Join(lines), 65536);
+    EXPECT_EQ(o.totals.records, 3 * kRecords);
+    ASSERT_EQ(o.stretches.size(), 3u);
+    for (std::size_t s = 0; s < 3; ++s) {
+        EXPECT_EQ(o.stretches[s].line, headers[s]);
+        EXPECT_EQ(o.stretches[s].index, s + 1);
+    }
+    EXPECT_EQ(o.stretches[1].header.message, "twO");
+    ASSERT_EQ(o.records.size(), 3 * kRecords);
+    for (std::size_t i = 0; i < o.records.size(); ++i) {
+        const CheckedRecord& r = o.records[i];
+        const std::uint64_t stretch = i / kRecords + 1;
+        ASSERT_EQ(r.line, headers[stretch - 1] + 1 + i % kRecords) << i;
+        ASSERT_EQ(r.stretch, stretch) << r.line;
+        ASSERT_EQ(r.verified, stretch != 2) << r.line;
+    }
+    ASSERT_EQ(o.findings.size(), kRecords);
+    for (std::size_t i = 0; i < o.findings.size(); ++i) {
+        ASSERT_EQ(o.findings[i].line, headers[1] + 1 + i);
+        ASSERT_TRUE(o.findings[i].text.starts_with("the record does not match its hash")) << o.findings[i].text;
+    }
+    EXPECT_EQ(o.summary, "27,000 records in 3 stretches: 9,000 findings");
+}
+
 TEST(DataFileReader, LfLineEndsAndALastLineWithoutItsEndAreRead) {
     const auto lines = Lines(WrittenFile());
     std::string lf = Join(lines, "\n");

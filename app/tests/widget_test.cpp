@@ -17,7 +17,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -283,6 +288,86 @@ TEST_F(WidgetTest, ResultLinesUseTheirOwnFontAndClip) {
     EXPECT_EQ(line->width(), px(7700));
     EXPECT_FALSE(line->wordWrap());
     EXPECT_DOUBLE_EQ(program->resultWindow().font().pointSizeF(), 9.75);
+}
+
+// During a run the result lines follow the records a few times a second, not
+// on every record. Whenever they are shown they are ten successive records as
+// the data file got them, a double-click opens the record the line shows
+// (the form may hold newer ones by then), and once the run stops they are the
+// ten latest.
+TEST_F(WidgetTest, ResultLinesAreTheLatestRecordsWhenShownAndOnceTheRunStops) {
+    const auto dir = std::filesystem::temp_directory_path() / ("talvoren_lines_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto path = dir / "data.txt";
+    program->model().setDataFile(path.string());
+    program->model()[ControlId::IoSwitch].click();
+    program->model()[ControlId::Limit].setText("4294967295");  // every hash is a block
+    QTest::mouseClick(field("Tauto"), Qt::LeftButton);
+    ResultWindow& window = program->resultWindow();
+    ResultForm& form = program->model().result();
+    const auto file_records = [&] {
+        std::vector<std::string> records;
+        std::ifstream in(path);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (!line.starts_with("Nonce ")) records.push_back(line);
+        }
+        return records;
+    };
+    const auto shown = [&] {
+        std::vector<std::string> lines;
+        for (int i = 0; i < kResultLines; ++i)
+            lines.push_back(
+                static_cast<QLabel*>(window.widget(QStringLiteral("LMsg(%1)").arg(i).toLatin1().constData()))
+                    ->text()
+                    .toStdString());
+        return lines;
+    };
+    const auto ten_up_to = [](const std::vector<std::string>& records, std::uint64_t count) {
+        if (count < kResultLines || count > records.size()) return std::vector<std::string>{};
+        return std::vector<std::string>(records.begin() + static_cast<std::ptrdiff_t>(count - kResultLines),
+                                        records.begin() + static_cast<std::ptrdiff_t>(count));
+    };
+    int shown_checked = 0, behind_clicked = 0;
+    std::uint64_t last_shown = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const std::uint64_t at = window.shownRecords();
+        if (at < kResultLines || at == last_shown) return;
+        last_shown = at;
+        ++shown_checked;
+        EXPECT_EQ(shown(), ten_up_to(file_records(), at)) << "lines shown at record " << at;
+        if (form.recordsAdded() > at) {
+            ++behind_clicked;
+            auto* line = static_cast<QLabel*>(window.widget("LMsg(9)"));
+            std::istringstream record(line->text().toStdString());
+            std::string number, nonce;
+            record >> number >> nonce;
+            QTest::mouseDClick(line, Qt::LeftButton, {}, QPoint(5, line->height() / 2));
+            EXPECT_EQ(program->roundsWindow().findChild<QLineEdit*>("nonce")->text().toStdString(), nonce);
+        }
+        if (shown_checked == 3)
+            QMetaObject::invokeMethod(program->controlWindow().widget("CommandEnd"), "click", Qt::QueuedConnection);
+    });
+    QTimer::singleShot(0, [&] {
+        watch.start(5);
+        static_cast<QPushButton*>(program->controlWindow().widget("CommandMain"))->click();
+        watch.stop();
+        QCoreApplication::exit(0);
+    });
+    QTimer guard;  // a run that is never stopped must fail, not hang
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+    guard.start(60000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_GE(shown_checked, 3);
+    EXPECT_GT(behind_clicked, 0) << "the form never ran ahead of the window";
+    const std::vector<std::string> records = file_records();
+    EXPECT_EQ(form.recordsAdded(), records.size());
+    EXPECT_EQ(window.shownRecords(), records.size());
+    EXPECT_EQ(shown(), ten_up_to(records, records.size()));
+    for (int i = 0; i < kResultLines; ++i) EXPECT_EQ(form.lineText(i), shown()[static_cast<std::size_t>(i)]);
+    std::filesystem::remove_all(dir);
 }
 
 // Waits for the start-up's second placement, so that later moves are the test's.

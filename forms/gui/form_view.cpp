@@ -295,7 +295,8 @@ void FormView::applyWidth(Item& item) {
     int width = std::max(px(item.control->width()), item.view_width);
     // A caption or list entry wider than its widget takes the free space up
     // to the next control rather than losing its last letters.
-    if (auto* l = qobject_cast<QLabel*>(item.widget))
+    // (Measuring the text is skipped where the room would not widen it.)
+    if (auto* l = qobject_cast<QLabel*>(item.widget); l && item.room > width)
         width = std::max(width, std::min(l->fontMetrics().horizontalAdvance(l->text()), item.room));
     else if (auto* list = qobject_cast<QComboBox*>(item.widget))
         width = std::max(width, std::min(list->sizeHint().width(), item.room));

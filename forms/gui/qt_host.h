@@ -39,6 +39,10 @@ private:
 
     std::chrono::microseconds slice_;
     std::chrono::steady_clock::time_point last_pass_{};
+    std::chrono::steady_clock::time_point last_check_{};
+    static constexpr unsigned kMostCallsPerCheck = 4096;
+    unsigned calls_per_check_ = 1;
+    unsigned calls_ = 0;
     QPointer<QWidget> report_parent_;
     QPointer<QMessageBox> box_;
     QStringList reports_;

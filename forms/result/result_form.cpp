@@ -39,12 +39,13 @@ void ResultForm::setLine(int i, std::string_view caption) {
 
 void ResultForm::addRecord(std::string_view record) {
     ensureLoaded();
+    ++records_added_;
     auto& lines = controls();
     for (std::size_t i = 1; i < kResultLines; ++i) lines[i - 1].setText(lines[i].text());
     lines[kResultLines - 1].setText(record);
     std::move(sources_.begin() + 1, sources_.end(), sources_.begin());
     if (hash_source)
-        sources_.back() = hash_source();
+        sources_.back() = std::make_shared<const HashSource>(hash_source());
     else
         sources_.back().reset();
 }

@@ -39,7 +39,7 @@ const char* const kSampleRecord =
 
 }  // namespace
 
-ResultWindow::ResultWindow(ResultForm& form, QWidget* parent) : FormView(form, parent) {
+ResultWindow::ResultWindow(ResultForm& form, QWidget* parent) : FormView(form, parent), records_(form) {
     QFont window_font(QStringLiteral("Courier"));
     window_font.setPointSizeF(9.75);
     setFont(window_font);
@@ -86,10 +86,13 @@ ResultWindow::ResultWindow(ResultForm& form, QWidget* parent) : FormView(form, p
 }
 
 void ResultWindow::synced() {
+    shown_records_ = records_.recordsAdded();
+    shown_sources_ = records_.lineSources();
     // A blank line reads as nothing to a screen reader; a record reads as itself.
     for (int i = 0; i < kResultLines; ++i) {
         auto* line = static_cast<QLabel*>(widget(form().controls()[static_cast<std::size_t>(i)].layout().name));
-        line->setAccessibleName(line->text().trimmed().isEmpty() ? tr("Record line %1, empty").arg(i + 1) : QString());
+        const QString name = line->text().trimmed().isEmpty() ? tr("Record line %1, empty").arg(i + 1) : QString();
+        if (line->accessibleName() != name) line->setAccessibleName(name);
     }
     const QString& newest = static_cast<QLabel*>(widget("LMsg(9)"))->text();
     if (newest.trimmed().isEmpty() || newest == heading_record_) return;
@@ -105,7 +108,9 @@ void ResultWindow::placeHeading() {
     const QFontMetrics metrics(first->font());
     const auto x_at = [&](int column) { return metrics.horizontalAdvance(record.left(column - 1)); };
     const int top = px(240);
-    heading_->setGeometry(first->x(), top, std::max(width() - first->x(), x_at(119)), first->height());
+    QList<QRect> places;
+    places.reserve(std::ssize(kColumns) + 1);
+    places.append(QRect(first->x(), top, std::max(width() - first->x(), x_at(119)), first->height()));
     const QList<QLabel*> names = heading_->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
     int next_free = 0;
     for (qsizetype i = 0; i < names.size(); ++i) {
@@ -117,9 +122,15 @@ void ResultWindow::placeHeading() {
         int x = c.right ? std::min(left, right - wanted) : left;
         x = std::max(x, next_free);
         const int w = std::max(wanted, right - x);
-        names[i]->setGeometry(x, 0, w, first->height());
+        places.append(QRect(x, 0, w, first->height()));
         next_free = x + w + metrics.horizontalAdvance(QLatin1Char(' '));
     }
+    // Records of the same widths put the names where they are: nothing moves
+    // and nothing is repainted.
+    if (places == heading_places_) return;
+    heading_places_ = places;
+    heading_->setGeometry(places[0]);
+    for (qsizetype i = 0; i < names.size(); ++i) names[i]->setGeometry(places[i + 1]);
 }
 
 void ResultWindow::setStatus(const QString& text) { status_->setText(text); }

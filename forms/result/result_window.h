@@ -1,4 +1,9 @@
 #pragma once
+#include <QList>
+#include <QRect>
+
+#include <array>
+#include <cstdint>
 #include <functional>
 
 #include "forms/gui/form_view.h"
@@ -21,6 +26,11 @@ public:
     // The column names above the records, one label per column.
     QWidget* heading() const { return heading_; }
     void setStatus(const QString& text);
+    // The form's record count when the lines were last copied to the window:
+    // during a run they follow the records a few times a second, not at once.
+    std::uint64_t shownRecords() const { return shown_records_; }
+    // The message and nonce of the record a line shows; none for a blank line.
+    const ResultForm::Source& shownSource(int line) const { return shown_sources_.at(static_cast<std::size_t>(line)); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -30,9 +40,13 @@ protected:
 private:
     void placeHeading();
 
+    ResultForm& records_;
+    std::uint64_t shown_records_ = 0;
+    std::array<ResultForm::Source, kResultLines> shown_sources_;
     QLabel* status_;
     QWidget* heading_;
     QString heading_record_;  // the record the heading's columns were measured on
+    QList<QRect> heading_places_;  // where its names were put
 };
 
 }  // namespace talvoren::forms
