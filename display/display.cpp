@@ -75,6 +75,13 @@ std::string magnitude_text(double m) {
     if (std::isnan(m)) return "nan";
     if (std::isinf(m)) return "inf";
     if (m == 0.0) return "0";
+    // Whole numbers below 10^15 are their digits; the search shows one per
+    // hash, so they skip the rounding.
+    if (m < 1e15 && m == std::floor(m)) {
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(m)).ptr;
+        return std::string(digits, end);
+    }
     const Decimal d = round15(m);
     if (d.exponent >= 15 || d.exponent < -4) return exponent_form(d);
     return plain_form(d);

@@ -232,8 +232,12 @@ void ControlForm::showHash(const ShownHash& hash) {
         (*this)[ControlId::Volume].setText(PlainNumberText(s.volume));
         (*this)[ControlId::AverageVolume].setText(PlainNumberText(std::floor(s.average_volume)));
     }
-    (*this)[ControlId::Digest].setText(DigestText(hash.digest));
-    latest_hash_ = {message(), s.nonce_text};
+    // Written into buffers the form keeps: this runs for every hash.
+    digest_text_.clear();
+    for (const HexWord& word : hash.digest) digest_text_ += word.text();
+    (*this)[ControlId::Digest].setText(digest_text_);
+    latest_hash_.message.assign((*this)[ControlId::Message].text());
+    latest_hash_.nonce_text.assign(s.nonce_text);
 }
 
 HashSource ControlForm::latestHash() const {

@@ -148,7 +148,8 @@ private:
     // One for the program's life: it remembers failures and where a new
     // stretch of the file begins across runs.
     DataFile data_file_{kDataFileName};
-    HashSource latest_hash_;  // taken when a hash is shown
+    HashSource latest_hash_;   // taken when a hash is shown
+    std::string digest_text_;  // the Digest field's text, built in place
 };
 
 }  // namespace talvoren::forms
