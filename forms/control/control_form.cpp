@@ -168,6 +168,9 @@ ControlForm::ControlForm(RunState& state, Host& host, Shell& shell)
     (*this)[ControlId::Nonce].on_click = [this] { onNonceClicked(); };
     (*this)[ControlId::TestCase].on_change = [this] { onTestCaseChanged(); };
     test_.on_end = [this] { EndProgram(); };
+    write_waiting_hash_ = [this] { writeWaitingHash(); };
+    for (ControlId id : {ControlId::Nonce, ControlId::PaddedMessage, ControlId::FirstWordNumber, ControlId::Digest})
+        (*this)[id].setWaitingWrite(&hash_waiting_, &write_waiting_hash_);
     // A record is added while the Message field and the nonce text still
     // hold what the record's hash took.
     result_.hash_source = [this] { return HashSource{(*this)[ControlId::Message].text(), state_.nonce_text}; };
@@ -215,29 +218,50 @@ ControlForm::Limits ControlForm::readLimits(Host& host) const {
 void ControlForm::showHash(const ShownHash& hash) {
     const RunState& s = hash.state;
     const HashOutcome& o = hash.outcome;
-    // Without a nonce the field keeps what it shows.
-    if (s.nonce != -1) (*this)[ControlId::Nonce].setText(s.nonce_text);
-    (*this)[ControlId::PaddedMessage].setText(hash.padded);
-    (*this)[ControlId::FirstWordNumber].setText(NumberText(s.first_word));
-    if (o.block) {
-        // The first block of a sequence leaves the previous block's nonce.
-        if (!o.first_block) (*this)[ControlId::BlockNonce].setText(s.nonce_text);
-        (*this)[ControlId::Hashes].setText(NumberText(s.hashes));
-        (*this)[ControlId::MinimumNumber].setText(NumberText(s.first_word));
-        (*this)[ControlId::MinimumWord].setText(hash.digest[0].text());
-        (*this)[ControlId::DeltaTime].setText(MaskFormat(o.figures.delta_seconds, "######.##"));
-        (*this)[ControlId::BlockNumber].setText(NumberText(static_cast<double>(s.block_number)));
-        (*this)[ControlId::SecondsPerHash].setText(MaskFormat(o.figures.seconds_per_hash, "###.####"));
-        (*this)[ControlId::SecondsPerBlock].setText(MaskFormat(o.figures.seconds_per_block, "###.####"));
-        (*this)[ControlId::Volume].setText(PlainNumberText(s.volume));
-        (*this)[ControlId::AverageVolume].setText(PlainNumberText(std::floor(s.average_volume)));
-    }
-    // Written into buffers the form keeps: this runs for every hash.
-    digest_text_.clear();
-    for (const HexWord& word : hash.digest) digest_text_ += word.text();
-    (*this)[ControlId::Digest].setText(digest_text_);
     latest_hash_.message.assign((*this)[ControlId::Message].text());
     latest_hash_.nonce_text.assign(s.nonce_text);
+    if (!o.block) {
+        // Kept, not written: the fields get it when someone looks.
+        waiting_hash_.with_nonce = s.nonce != -1;
+        waiting_hash_.nonce_text.assign(s.nonce_text);
+        waiting_hash_.padded.assign(hash.padded);
+        waiting_hash_.first_word = s.first_word;
+        waiting_hash_.digest = hash.digest;
+        hash_waiting_ = true;
+        markChanged();
+        return;
+    }
+    hash_waiting_ = false;  // this hash's fields replace what waited
+    writeHashFields(s.nonce != -1, s.nonce_text, hash.padded, s.first_word, hash.digest);
+    // The first block of a sequence leaves the previous block's nonce.
+    if (!o.first_block) (*this)[ControlId::BlockNonce].setText(s.nonce_text);
+    (*this)[ControlId::Hashes].setText(NumberText(s.hashes));
+    (*this)[ControlId::MinimumNumber].setText(NumberText(s.first_word));
+    (*this)[ControlId::MinimumWord].setText(hash.digest[0].text());
+    (*this)[ControlId::DeltaTime].setText(MaskFormat(o.figures.delta_seconds, "######.##"));
+    (*this)[ControlId::BlockNumber].setText(NumberText(static_cast<double>(s.block_number)));
+    (*this)[ControlId::SecondsPerHash].setText(MaskFormat(o.figures.seconds_per_hash, "###.####"));
+    (*this)[ControlId::SecondsPerBlock].setText(MaskFormat(o.figures.seconds_per_block, "###.####"));
+    (*this)[ControlId::Volume].setText(PlainNumberText(s.volume));
+    (*this)[ControlId::AverageVolume].setText(PlainNumberText(std::floor(s.average_volume)));
+}
+
+void ControlForm::writeHashFields(bool with_nonce, std::string_view nonce_text, std::string_view padded,
+                                  double first_word, const Digest& digest) {
+    // Without a nonce the field keeps what it shows.
+    if (with_nonce) (*this)[ControlId::Nonce].setText(nonce_text);
+    (*this)[ControlId::PaddedMessage].setText(padded);
+    (*this)[ControlId::FirstWordNumber].setText(NumberText(first_word));
+    digest_text_.clear();
+    for (const HexWord& word : digest) digest_text_ += word.text();
+    (*this)[ControlId::Digest].setText(digest_text_);
+}
+
+void ControlForm::writeWaitingHash() {
+    if (!hash_waiting_) return;
+    hash_waiting_ = false;  // first: the writes below go through the same fields
+    const WaitingHash& h = waiting_hash_;
+    writeHashFields(h.with_nonce, h.nonce_text, h.padded, h.first_word, h.digest);
 }
 
 HashSource ControlForm::latestHash() const {
@@ -289,7 +313,12 @@ void ControlForm::onCalcClicked() {
         do {
             s.searching = true;
             {
-                Finally idle{[&s] { s.searching = false; }};
+                // The waiting fields are written while the search still
+                // runs: the nonce field's handler would reset it otherwise.
+                Finally idle{[this, &s] {
+                    writeWaitingHash();
+                    s.searching = false;
+                }};
                 Main(s, *this, result_, host_, data_file_);
             }
             // Once the program ends, no further event may run a handler.

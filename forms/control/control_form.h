@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "engine/message.h"
 #include "engine/ports.h"
 #include "engine/run_state.h"
 #include "engine/search.h"
@@ -148,7 +150,25 @@ private:
     // One for the program's life: it remembers failures and where a new
     // stretch of the file begins across runs.
     DataFile data_file_{kDataFileName};
-    HashSource latest_hash_;   // taken when a hash is shown
+    HashSource latest_hash_;  // taken when a hash is shown
+
+    // The fields that change with every hash (nonce, padded message, number,
+    // digest) are written when read, at the end of a run, or at the next
+    // block: a run makes millions of hashes a second, a view looks 40 times
+    // a second.
+    struct WaitingHash {
+        bool with_nonce = false;
+        std::string nonce_text;
+        std::string padded;
+        double first_word = 0;
+        Digest digest{};
+    };
+    void writeWaitingHash();
+    void writeHashFields(bool with_nonce, std::string_view nonce_text, std::string_view padded, double first_word,
+                         const Digest& digest);
+    WaitingHash waiting_hash_;
+    bool hash_waiting_ = false;
+    std::function<void()> write_waiting_hash_;
     std::string digest_text_;  // the Digest field's text, built in place
 };
 

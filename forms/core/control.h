@@ -37,11 +37,15 @@ public:
         : layout_(layout), text_(layout.text), form_changes_(form_changes) {}
 
     const ControlLayout& layout() const { return layout_; }
-    const std::string& text() const { return text_; }
+    const std::string& text() const {
+        writeWaiting();
+        return text_;
+    }
 
     // A different text runs the change handler at once, nested in the caller;
     // the same text runs nothing. Returns whether the text changed.
     bool setText(std::string_view value) {
+        writeWaiting();  // a write waiting is older than this one
         if (value == text_) return false;
         text_.assign(value);
         touch();
@@ -68,12 +72,28 @@ public:
     }
 
     // Bumped on every visible change, so a view copies only what changed.
-    std::uint64_t revision() const { return revision_; }
+    std::uint64_t revision() const {
+        writeWaiting();
+        return revision_;
+    }
+
+    // For a field its form writes for every hash while it is seen far less
+    // often: *waiting says a write is owed, and write makes it (through
+    // setText, change handler and all). Reading the text or the revision,
+    // and setting the text, make it first, so nothing sees a stale text and
+    // the writes keep their order.
+    void setWaitingWrite(const bool* waiting, const std::function<void()>* write) {
+        waiting_ = waiting;
+        write_waiting_ = write;
+    }
 
     std::function<void()> on_change;
     std::function<void()> on_click;
 
 private:
+    void writeWaiting() const {
+        if (waiting_ && *waiting_) (*write_waiting_)();
+    }
     void touch() {
         ++revision_;
         if (form_changes_) ++*form_changes_;
@@ -85,6 +105,8 @@ private:
     std::optional<int> width_;
     std::uint64_t revision_ = 0;
     std::uint64_t* form_changes_;
+    const bool* waiting_ = nullptr;
+    const std::function<void()>* write_waiting_ = nullptr;
 };
 
 }  // namespace talvoren::forms

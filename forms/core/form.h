@@ -77,8 +77,10 @@ public:
     std::deque<Control>& controls() { return controls_; }
     const std::deque<Control>& controls() const { return controls_; }
 
-    // Any control's revision moved since a view last looked.
+    // Any control's revision moved since a view last looked, or a control
+    // owes a write (see Control::setWaitingWrite).
     std::uint64_t changes() const { return changes_; }
+    void markChanged() { ++changes_; }
 
     WindowGeometry& geometry() { return geometry_; }
     const WindowGeometry& geometry() const { return geometry_; }

@@ -261,6 +261,36 @@ TEST_F(RunControlTest, HashesShowTheirFiguresInTheFields) {
     EXPECT_EQ(form.latestHash().nonce_text, " 1");
 }
 
+// Fields that change with every hash are written when looked at: whatever
+// looks during a run sees the hash just made, and a write made meanwhile is
+// never overwritten by an older hash's text.
+TEST_F(RunControlTest, PerHashFieldsAreCurrentWheneverRead) {
+    form[ControlId::Message].setText("abc");
+    click(ControlId::AutoSwitch);
+    std::vector<std::string> digests, expected;
+    host.on_yield = [&](int n) {
+        ASSERT_LT(n, 10) << "the run did not stop";
+        if (n > 6) return;  // the run has ended; the form yields once more
+        if (n == 6) {
+            // Auto off, before anything looked at hash 6: the reset empties
+            // the nonce field and the run ends.
+            click(ControlId::AutoSwitch);
+            return;
+        }
+        // Hash n was of "abc" and nonce n - 2 (the first, of "abc" alone).
+        const std::string hashed = n == 1 ? "abc" : "abc" + std::to_string(n - 2);
+        expected.push_back(DigestText(HashMessage(hashed)));
+        digests.push_back(text(ControlId::Digest));
+        if (n > 1) {
+            EXPECT_EQ(text(ControlId::Nonce), " " + std::to_string(n - 2));
+        }
+    };
+    click(ControlId::CalcButton);
+    EXPECT_EQ(digests, expected);
+    EXPECT_EQ(text(ControlId::Nonce), "");  // the reset's write stands
+    EXPECT_EQ(text(ControlId::Digest), DigestText(HashMessage("abc4")));
+}
+
 struct LimitRow {
     const char* name;
     const char* limit_field;
