@@ -280,8 +280,7 @@ void DataFileVerifier::Feed(std::string_view bytes) {
             continue;
         }
         if (!piece.empty()) {
-            if (partial_.size() < kLongestLine)
-                partial_.append(piece.substr(0, kLongestLine - partial_.size()));
+            if (partial_.size() < kLongestLine) partial_.append(piece.substr(0, kLongestLine - partial_.size()));
             partial_size_ += piece.size();
             last_was_cr_ = piece.back() == '\r';
         }
@@ -444,10 +443,10 @@ void DataFileVerifier::Emit(Batch& b) {
             if (r.stretch != 0 && !r.verified) {
                 ++totals_.findings;
                 if (listener_.finding)
-                    listener_.finding(
-                        {e.line, "the record does not match its hash: first word " +
-                                     std::string(HexWord::from_value(r.columns.word).text()) + ", but message and nonce give " +
-                                     std::string(HexWord::from_value(r.hashed).text())});
+                    listener_.finding({e.line, "the record does not match its hash: first word " +
+                                                   std::string(HexWord::from_value(r.columns.word).text()) +
+                                                   ", but message and nonce give " +
+                                                   std::string(HexWord::from_value(r.hashed).text())});
             }
             if (listener_.record) listener_.record(r);
             break;

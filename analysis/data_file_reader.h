@@ -5,15 +5,15 @@
 // same for any file size: lines are held only up to a length no header or
 // record reaches, and records wait for their hashes in batches of fixed size.
 
-#include <cstdint>
-#include <functional>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
+#include <functional>
 #include <mutex>
-#include <thread>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/message.h"  // Digest
@@ -158,7 +158,7 @@ private:
 
     Listener listener_;
     VerifyTotals totals_;
-    std::string partial_;          // the line being read, up to kLongestLine bytes
+    std::string partial_;             // the line being read, up to kLongestLine bytes
     std::uint64_t partial_size_ = 0;  // its whole length so far
     bool last_was_cr_ = false;
 

@@ -1,18 +1,16 @@
 #include "analysis/expectation.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
-#include <algorithm>
 #include <limits>
 
 namespace talvoren::analysis {
 
 int LimitZeroBits(std::uint32_t limit) { return std::countl_zero(limit); }
 
-double HashesPerBlock(double limit) {
-    return limit > 0 ? kWords / limit : std::numeric_limits<double>::infinity();
-}
+double HashesPerBlock(double limit) { return limit > 0 ? kWords / limit : std::numeric_limits<double>::infinity(); }
 
 double ExpectedLowest(double n) { return kWords / (n + 1); }
 

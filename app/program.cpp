@@ -132,7 +132,8 @@ void Program::statisticsBlock() {
 void Program::statisticsSample() {
     const double now = seconds();
     const std::uint64_t hashes = model_.state().hashes_since_start;
-    const double rate = now > sample_seconds_ ? static_cast<double>(hashes - sample_hashes_) / (now - sample_seconds_) : 0;
+    const double rate =
+        now > sample_seconds_ ? static_cast<double>(hashes - sample_hashes_) / (now - sample_seconds_) : 0;
     sample_hashes_ = hashes;
     sample_seconds_ = now;
     statistics_.live().sample(static_cast<double>(hashes - sequence_base_), now - run_started_, rate);

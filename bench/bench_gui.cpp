@@ -262,10 +262,11 @@ int main(int argc, char** argv) {
         }
         const double best_bare = *std::max_element(bare.begin(), bare.end());
         const double best_charts = *std::max_element(with_charts.begin(), with_charts.end());
-        std::printf("control form with the statistics window open: %10.0f hashes/s, %.1f %% of headless %.0f "
-                    "(target at least 90 %%); %zu below-limit blocks charted\n",
-                    best_charts, 100.0 * best_charts / best_bare, best_bare,
-                    static_cast<std::size_t>(program.statisticsWindow().live().belowCount()));
+        std::printf(
+            "control form with the statistics window open: %10.0f hashes/s, %.1f %% of headless %.0f "
+            "(target at least 90 %%); %zu below-limit blocks charted\n",
+            best_charts, 100.0 * best_charts / best_bare, best_bare,
+            static_cast<std::size_t>(program.statisticsWindow().live().belowCount()));
         std::printf("ratio per pair:");
         for (int i = 0; i < kTrials; ++i) std::printf(" %.1f%%", 100.0 * with_charts[i] / bare[i]);
         std::printf("\n");
@@ -279,15 +280,17 @@ int main(int argc, char** argv) {
         for (int i = 0; i < kTrials; ++i) std::printf(" %.1f%%", 100.0 * with_charts[i] / closed[i]);
         std::printf("\n");
         const auto best = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
-        std::printf("in CPU time (waits for a core left out): window open %.1f %% of headless, closed %.1f %%; "
-                    "open/headless per pair:",
-                    100.0 * best(with_charts_cpu) / best(bare_cpu), 100.0 * best(closed_cpu) / best(bare_cpu));
+        std::printf(
+            "in CPU time (waits for a core left out): window open %.1f %% of headless, closed %.1f %%; "
+            "open/headless per pair:",
+            100.0 * best(with_charts_cpu) / best(bare_cpu), 100.0 * best(closed_cpu) / best(bare_cpu));
         for (int i = 0; i < kTrials; ++i) std::printf(" %.1f%%", 100.0 * with_charts_cpu[i] / bare_cpu[i]);
         std::printf("\n");
         const double run_time = kTrials * kRunSeconds;
-        std::printf("share of the runs' time: window events (painting, layout) %.1f %%, rate samples with the "
-                    "charts' update %.1f %%\n",
-                    100 * app.window_seconds / run_time, 100 * app.sample_seconds / run_time);
+        std::printf(
+            "share of the runs' time: window events (painting, layout) %.1f %%, rate samples with the "
+            "charts' update %.1f %%\n",
+            100 * app.window_seconds / run_time, 100 * app.sample_seconds / run_time);
         std::printf("  for comparison, same runs: fields set from the search %.1f %%, result window events %.1f %%\n",
                     100 * app.sync_seconds / run_time, 100 * app.result_seconds / run_time);
         program.statisticsWindow().hide();

@@ -52,11 +52,8 @@ int VerifyFile(const std::string& path) {
     }
 
     using analysis::Finding;
-    analysis::DataFileVerifier verifier({[&name](const Finding& f) {
-                                             std::cout << name << ':' << f.line << ": " << f.text << '\n';
-                                         },
-                                         {},
-                                         {}});
+    analysis::DataFileVerifier verifier(
+        {[&name](const Finding& f) { std::cout << name << ':' << f.line << ": " << f.text << '\n'; }, {}, {}});
     std::vector<char> buffer(1 << 20);
     for (;;) {
         const ssize_t n = ::read(file.fd, buffer.data(), buffer.size());

@@ -35,8 +35,8 @@ struct Variant {
     const char* name;
     std::size_t lanes;
     HashNoncesFn hash;
-    bool (*supported)();  // by this processor and operating system
-    const char* needs;    // what supported() asks for, for messages
+    bool (*supported)();             // by this processor and operating system
+    const char* needs;               // what supported() asks for, for messages
     HashNonceListFn list = nullptr;  // any nonces, a lane each; none: one at a time
 };
 

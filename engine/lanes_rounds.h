@@ -173,7 +173,8 @@ template <class Ops>
 void HashNonces(std::string_view text, std::uint64_t first_nonce, std::size_t count, Digest* out) {
     while (count > 0) {
         const std::size_t n = std::min(count, Ops::kLanes);
-        HashBatch<Ops>(text, [first_nonce](std::size_t s) { return first_nonce + s; }, n, out);
+        HashBatch<Ops>(
+            text, [first_nonce](std::size_t s) { return first_nonce + s; }, n, out);
         first_nonce += n;
         out += n;
         count -= n;
@@ -185,7 +186,8 @@ template <class Ops>
 void HashNonceList(std::string_view text, const std::uint64_t* nonces, std::size_t count, Digest* out) {
     while (count > 0) {
         const std::size_t n = std::min(count, Ops::kLanes);
-        HashBatch<Ops>(text, [nonces](std::size_t s) { return nonces[s]; }, n, out);
+        HashBatch<Ops>(
+            text, [nonces](std::size_t s) { return nonces[s]; }, n, out);
         nonces += n;
         out += n;
         count -= n;

@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (line < last_line) std::abort();
         last_line = line;
     };
-    DataFileVerifier verifier({[&](const Finding& f) { (void)f; },
-                               [&](const CheckedStretch& s) { in_order(s.line); },
+    DataFileVerifier verifier({[&](const Finding& f) { (void)f; }, [&](const CheckedStretch& s) { in_order(s.line); },
                                [&](const CheckedRecord& r) {
                                    in_order(r.line);
                                    ++records;

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <iterator>
 #include <ostream>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/data_file_reader.h"
@@ -27,8 +27,8 @@ struct NoRecords : ResultPort {
 // that makes many blocks, then the start message from the message alone.
 const std::string& WrittenFile() {
     static const std::string bytes = [] {
-        const auto path = std::filesystem::temp_directory_path() /
-                          ("talvoren_reader_test_" + std::to_string(::getpid()) + ".txt");
+        const auto path =
+            std::filesystem::temp_directory_path() / ("talvoren_reader_test_" + std::to_string(::getpid()) + ".txt");
         std::filesystem::remove(path);
         testing::ScriptedHost host;
         NoRecords records;
@@ -119,8 +119,8 @@ TEST(DataFileReader, FilesTheSearchWroteAllMatchInAnyPieces) {
 // of that stretch, and only those, is found not to match.
 TEST(DataFileReader, StretchesLongerThanABatchKeepTheirOrderAndMessage) {
     constexpr std::uint64_t kRecords = 9000;  // each hash a block
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("talvoren_reader_batches_" + std::to_string(::getpid()) + ".txt");
+    const auto path =
+        std::filesystem::temp_directory_path() / ("talvoren_reader_batches_" + std::to_string(::getpid()) + ".txt");
     std::filesystem::remove(path);
     testing::ScriptedHost host;
     NoRecords records;
@@ -243,18 +243,18 @@ const Damage kDamages[] = {
          l.erase(l.begin() + 4);
      },
      4, "glued line"},
-    {"HeaderGluedToRecord",
+    {"HeaderGluedToRecord", [](auto& l) { l[3] += l[0]; }, 4, "glued line"},
+    {"BinaryJunk",
      [](auto& l) {
-         l[3] += l[0];
+         l.insert(l.begin() + 2, std::string("\x7f"
+                                             "ELF\x01\x00\xff",
+                                             7));
      },
-     4, "glued line"},
-    {"BinaryJunk", [](auto& l) { l.insert(l.begin() + 2, std::string("\x7f" "ELF\x01\x00\xff", 7)); }, 3,
-     "neither a header nor a block record: \"\\x7fELF\\x01\\x00\\xff\""},
+     3, "neither a header nor a block record: \"\\x7fELF\\x01\\x00\\xff\""},
     {"RecordBeforeAnyHeader", [](auto& l) { l.erase(l.begin()); }, 1, "before any header"},
     {"HeaderWithoutRecords", [](auto& l) { l.insert(l.begin(), "Nonce  Limit 0 Msg nothing"); }, 1,
      "header without records"},
-    {"OldLayoutWithoutBlockAndNonce", [](auto& l) { l[2] = std::string(10, ' ') + l[2].substr(10); }, 3,
-     "old layout"},
+    {"OldLayoutWithoutBlockAndNonce", [](auto& l) { l[2] = std::string(10, ' ') + l[2].substr(10); }, 3, "old layout"},
     {"OldLayoutNumbersRunTogether",
      [](auto& l) {
          // "1  7  123" as "1 7123..." with the number glued to the nonce.

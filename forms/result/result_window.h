@@ -45,7 +45,7 @@ private:
     std::array<ResultForm::Source, kResultLines> shown_sources_;
     QLabel* status_;
     QWidget* heading_;
-    QString heading_record_;  // the record the heading's columns were measured on
+    QString heading_record_;       // the record the heading's columns were measured on
     QList<QRect> heading_places_;  // where its names were put
 };
 

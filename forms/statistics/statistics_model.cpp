@@ -129,7 +129,8 @@ std::vector<std::string> StatisticsModel::facts() const {
             char text[96];
             const double s = per_block / rate;
             if (s < 120)
-                std::snprintf(text, sizeof text, "at %s hashes/s: one block per %.1f s", GroupedNumber(rate).c_str(), s);
+                std::snprintf(text, sizeof text, "at %s hashes/s: one block per %.1f s", GroupedNumber(rate).c_str(),
+                              s);
             else if (s < 7200)
                 std::snprintf(text, sizeof text, "at %s hashes/s: one block per %.1f min", GroupedNumber(rate).c_str(),
                               s / 60);
@@ -194,8 +195,8 @@ std::vector<ChartPoint> ThinnedForChart(const std::vector<ChartPoint>& points, d
     const double span = std::max(pos(std::max(x_end, points.back().x)) - start, 1e-9);
     const double last_column = static_cast<double>(columns - 1);
     const auto column = [&](const ChartPoint& p) {
-        return static_cast<std::size_t>(std::clamp((pos(p.x) - start) / span * static_cast<double>(columns), 0.0,
-                                                   last_column));
+        return static_cast<std::size_t>(
+            std::clamp((pos(p.x) - start) / span * static_cast<double>(columns), 0.0, last_column));
     };
     std::vector<ChartPoint> out;
     out.reserve(4 * columns);
@@ -226,15 +227,14 @@ LoadedDataFile LoadDataFile(const std::string& path, const std::function<void(st
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        out.error = path + (S_ISDIR(st.st_mode) ? " is a directory" : " is not a regular file") +
-                    ": choose a data file.";
+        out.error =
+            path + (S_ISDIR(st.st_mode) ? " is a directory" : " is not a regular file") + ": choose a data file.";
         ::close(fd);
         return out;
     }
-    analysis::DataFileVerifier verifier(
-        {[&out](const analysis::Finding& f) { out.findings.push_back(f); },
-         [&out](const analysis::CheckedStretch& s) { out.stretches.push_back(s); },
-         [&out](const analysis::CheckedRecord& r) { out.records.push_back(r); }});
+    analysis::DataFileVerifier verifier({[&out](const analysis::Finding& f) { out.findings.push_back(f); },
+                                         [&out](const analysis::CheckedStretch& s) { out.stretches.push_back(s); },
+                                         [&out](const analysis::CheckedRecord& r) { out.records.push_back(r); }});
     std::vector<char> buffer(1 << 20);
     std::uint64_t read_so_far = 0;
     for (;;) {
@@ -262,8 +262,9 @@ LoadedDataFile LoadDataFile(const std::string& path, const std::function<void(st
 
 std::vector<analysis::CheckedRecord> StretchRecords(const LoadedDataFile& file, std::uint64_t stretch) {
     std::vector<analysis::CheckedRecord> out;
-    const auto first = std::lower_bound(file.records.begin(), file.records.end(), stretch,
-                                        [](const analysis::CheckedRecord& r, std::uint64_t s) { return r.stretch < s; });
+    const auto first =
+        std::lower_bound(file.records.begin(), file.records.end(), stretch,
+                         [](const analysis::CheckedRecord& r, std::uint64_t s) { return r.stretch < s; });
     for (auto it = first; it != file.records.end() && it->stretch == stretch; ++it) out.push_back(*it);
     return out;
 }

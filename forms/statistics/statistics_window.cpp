@@ -1,16 +1,15 @@
 #include "forms/statistics/statistics_window.h"
 
+#include <QAbstractItemView>
 #include <QAbstractTableModel>
 #include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QScreen>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
@@ -20,9 +19,10 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 #include <algorithm>
 #include <cmath>
 
@@ -63,7 +63,8 @@ public:
         default:
             if (r.verified) return QStringLiteral("yes");
             if (r.stretch == 0) return QStringLiteral("no: no header");
-            return QStringLiteral("no: hash gives ") + QString::fromLatin1(HexWord::from_value(r.hashed).text().data(), 8);
+            return QStringLiteral("no: hash gives ") +
+                   QString::fromLatin1(HexWord::from_value(r.hashed).text().data(), 8);
         }
     }
 
@@ -98,8 +99,9 @@ StatisticsWindow::StatisticsWindow(QWidget* parent) : QWidget(parent, Qt::Window
     setObjectName("StatisticsForm");
     setWindowTitle("Search Statistics");
     setAccessibleName("Search Statistics");
-    setAccessibleDescription("Charts of the search's lowest first word, blocks below the limit and rate, live or "
-                             "read from a data file");
+    setAccessibleDescription(
+        "Charts of the search's lowest first word, blocks below the limit and rate, live or "
+        "read from a data file");
     auto* top = new QHBoxLayout(this);
     auto* charts = new QVBoxLayout;
     charts->addWidget(makeChart(StatisticsChart::Lowest, "Lowest first word against hashes", true));
@@ -317,7 +319,8 @@ void StatisticsWindow::draw() {
     double top = 1;
     for (const auto& p : m.below()) top = std::max(top, p.y);
     if (reached)
-        top = std::max(top, analysis::PoissonQuantile(analysis::ExpectedBelow(n, static_cast<double>(m.limit())), 0.95));
+        top =
+            std::max(top, analysis::PoissonQuantile(analysis::ExpectedBelow(n, static_cast<double>(m.limit())), 0.95));
     below.x->setRange(0.0, n);
     below.y->setRange(0.0, top * 1.1);
 
@@ -396,8 +399,8 @@ void StatisticsWindow::loaded(std::shared_ptr<LoadedDataFile> file) {
         return;
     }
     loaded_ = std::move(file);
-    file_status_->setText(QString::fromStdString(loaded_->error.empty() ? loaded_->summary
-                                                                        : loaded_->error + " (" + loaded_->summary + ")"));
+    file_status_->setText(QString::fromStdString(
+        loaded_->error.empty() ? loaded_->summary : loaded_->error + " (" + loaded_->summary + ")"));
     findings_->clear();
     // A damaged file may have a finding on every line: the first thousand say enough.
     const std::size_t shown_findings = std::min<std::size_t>(loaded_->findings.size(), 1000);
