@@ -12,6 +12,7 @@ run: deps
 	bash scripts/start.sh build/release/app/talvoren
 
 test: deps
+	bash scripts/format-check.sh
 	cmake --preset debug
 	cmake --build --preset debug -j $(JOBS)
 	JOBS=$(JOBS) bash scripts/tidy.sh
