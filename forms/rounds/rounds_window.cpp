@@ -99,6 +99,8 @@ QWidget* RoundsWindow::buildConstantsTab() {
     origin->setObjectName(QStringLiteral("constantOrigin"));
     origin->setAccessibleName(tr("Origin of the selected constant"));
     origin->setFont(fixed);
+    // A root's digits stay on one line, not broken at the point.
+    origin->setWordWrapMode(QTextOption::WordWrap);
     connect(table, &QTableWidget::currentCellChanged, origin, [origin](int row) {
         if (row >= 0)
             origin->setHtml(
