@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ranges>
 
 #include "analysis/expectation.h"
 
@@ -68,8 +69,8 @@ void StatisticsModel::advance(double hashes) {
 }
 
 double StatisticsModel::lastRate() const {
-    for (auto p = rate_.rbegin(); p != rate_.rend(); ++p)
-        if (p->y > 0) return p->y;
+    for (const ChartPoint& p : std::ranges::reverse_view(rate_))
+        if (p.y > 0) return p.y;
     return 0;
 }
 
