@@ -75,6 +75,25 @@ std::string GroupedNumber(double value) {
     return out;
 }
 
+std::string DurationText(double seconds) {
+    if (!std::isfinite(seconds)) return "forever";
+    struct Unit {
+        double seconds;
+        const char* name;
+    };
+    // Each unit is used up to the point where the next one reads better.
+    static constexpr Unit kUnits[] = {{1e-9, "ns"}, {1e-6, "µs"}, {1e-3, "ms"},    {1, "s"},
+                                      {60, "min"},  {3600, "h"},  {86400, "days"}, {86400 * 365.25, "years"}};
+    static constexpr double kUpTo[] = {1e-6, 1e-3, 1, 120, 7200, 172800, 86400 * 365.25 * 2, HUGE_VAL};
+    std::size_t u = 0;
+    while (u + 1 < std::size(kUnits) && seconds >= kUpTo[u]) ++u;
+    const double v = seconds / kUnits[u].seconds;
+    char text[64];
+    // One decimal below 100 of the unit: 3.21 ms reads as 3.2 ms, 250.4 ns as 250 ns.
+    std::snprintf(text, sizeof text, v < 100 ? "%.1f %s" : "%.0f %s", v, kUnits[u].name);
+    return text;
+}
+
 std::string ExpectationLine(double limit, std::uint64_t found, std::uint64_t hashes) {
     const std::string found_text =
         "; found " + GroupedNumber(static_cast<double>(found)) + " in " + GroupedNumber(static_cast<double>(hashes));

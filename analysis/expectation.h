@@ -42,4 +42,8 @@ std::string ExpectationLine(double limit, std::uint64_t found, std::uint64_t has
 // 12418 as "12,418".
 std::string GroupedNumber(double value);
 
+// A duration in the unit that fits, one decimal below 100 of it: "3.2 ms",
+// "45.3 s", "4.0 h", "12.0 days", "250 ns"; "40.0 µs" rather than "0.0 s".
+std::string DurationText(double seconds);
+
 }  // namespace talvoren::analysis

@@ -69,6 +69,12 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
             .arg(QLatin1String(kDataFileName)),
         QStringLiteral("DIR"));
     parser.addOption(data_dir);
+    const QCommandLineOption zoom(
+        QStringLiteral("zoom"),
+        QStringLiteral("Text zoom of the Rounds, Search Statistics and guide windows, 0.5 to 3 (Ctrl++, Ctrl+- and "
+                       "Ctrl+0 change it)."),
+        QStringLiteral("FACTOR"));
+    parser.addOption(zoom);
     const bool parsed = parser.parse(arguments);
 
     CommandLine line;
@@ -92,6 +98,13 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
         const QString dir = parser.value(data_dir);
         if (const QString problem = DataDirProblem(dir); !problem.isEmpty()) return Refuse(problem);
         options.data_file = QFile::encodeName(QDir(dir).filePath(QLatin1String(kDataFileName))).toStdString();
+    }
+    if (parser.isSet(zoom)) {
+        bool number = false;
+        const double factor = parser.value(zoom).toDouble(&number);
+        if (!number || !(factor >= 0.5 && factor <= 3))
+            return Refuse(QStringLiteral("--zoom %1: a factor from 0.5 to 3, such as 1.5").arg(parser.value(zoom)));
+        options.zoom = factor;
     }
     line.options = std::move(options);
     return line;

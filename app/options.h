@@ -1,5 +1,6 @@
 #pragma once
-// The desktop program's command line: --data-dir DIR, --help, --version.
+// The desktop program's command line: --data-dir DIR, --zoom FACTOR, --help,
+// --version.
 
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,9 @@ namespace talvoren::forms {
 struct Options {
     // Where "IO" appends the block records, in the file system's encoding.
     std::string data_file;
+    // --zoom FACTOR: the text zoom of the Rounds, Search Statistics and guide
+    // windows at start, for a lesson started from a script.
+    double zoom = 1.0;
 };
 
 // Either options to run with, or an answer to print before ending at once.

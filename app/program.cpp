@@ -3,24 +3,57 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QTextBrowser>
 
+#include <algorithm>
 #include <iostream>
 
+#include "app/on_screen.h"
+#include "display/display.h"
 #include "engine/lanes.h"
 
 namespace talvoren::forms {
+namespace {
+
+// Enter on a focused push button presses it, as Space does, in every window:
+// outside dialogs Qt leaves Enter to the window, where nothing takes it.
+class EnterPressesButtons : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || key->isAutoRepeat())
+            return false;
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (!button || !button->isEnabled()) return false;
+        button->click();
+        return true;
+    }
+};
+
+}  // namespace
 
 Program::Program(RunState& state)
     : host_(), model_(state, host_, *this), control_(model_), result_(model_.result()), test_(model_.test()) {
     host_.setReportParent(&control_);
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) app->setQuitOnLastWindowClosed(false);
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        app->setQuitOnLastWindowClosed(false);
+        app->installEventFilter(new EnterPressesButtons(this));
+    }
 
     connectWindows();
     connectStatistics();
+    zoom_.attach(&rounds_, [this](double factor) { rounds_.setZoom(factor); });
+    zoom_.attach(&statistics_);
     prepareTimers();
     reportLaneChoice();
     wrapCalcAsRun();
@@ -136,11 +169,25 @@ void Program::statisticsSample() {
         now > sample_seconds_ ? static_cast<double>(hashes - sample_hashes_) / (now - sample_seconds_) : 0;
     sample_hashes_ = hashes;
     sample_seconds_ = now;
-    statistics_.live().sample(static_cast<double>(hashes - sequence_base_), now - run_started_, rate);
+    // The time axis counts from the sequence's first run and goes on across
+    // Stop and Calc: a second run is drawn after the first, not over it.
+    if (statistics_.live().rate().empty()) rate_origin_ = run_started_;
+    statistics_.live().sample(static_cast<double>(hashes - sequence_base_), now - rate_origin_, rate);
     statistics_.refresh();
 }
 
+void Program::showLimitBeforeRun() {
+    // Until a sequence has its first block, the window tells the limit the
+    // Control Form's fields hold, which the next Calc takes; the counters
+    // were reset (a new message, limit, or "New sequence"): the charts too.
+    if (model_.state().block_number > 0) return;
+    if (statistics_.live().hashes() > 0) statistics_.live().reset();
+    const double limit = LeadingNumber(model_[ControlId::Limit].text());
+    statistics_.live().setLimit(static_cast<std::int64_t>(std::clamp(limit, 0.0, 4294967295.0)));
+}
+
 void Program::showStatistics() {
+    showLimitBeforeRun();
     statistics_.refresh();
     if (statistics_.isMinimized()) statistics_.showNormal();
     statistics_.show();
@@ -152,16 +199,24 @@ void Program::showStatistics() {
         const QScreen* screen = result_.screen();
         const QRect room = screen ? screen->availableGeometry() : QRect();
         const QPoint at(result.left(), result.bottom() + 1);
-        if (result_.isVisible() && room.contains(QRect(at, statistics_.frameGeometry().size()))) statistics_.move(at);
+        if (result_.isVisible() && room.contains(QRect(at, statistics_.frameGeometry().size())))
+            statistics_.move(at);
+        else
+            KeepOnScreen(statistics_);
     }
     statistics_.raise();
     statistics_.activateWindow();
+    // Hidden, it drew nothing: now it shows what changed meanwhile.
+    statistics_.refresh();
 }
 
 void Program::runStarted() {
     sample_hashes_ = model_.state().hashes_since_start;
     sample_seconds_ = seconds();
     run_started_ = sample_seconds_;
+    if (!statistics_.live().rate().empty())
+        statistics_.live().sample(static_cast<double>(model_.state().hashes_since_start - sequence_base_),
+                                  run_started_ - rate_origin_, 0);
     meter_.start(model_.state().hashes_since_start, seconds());
     result_.setStatus(QString::fromStdString(meter_.text()));
     refresh_.start();
@@ -171,6 +226,12 @@ void Program::runStarted() {
 void Program::runEnded() {
     refresh_.stop();
     rate_timer_.stop();
+    // No hashes while paused: the rate line drops to 0 until the next run.
+    if (!statistics_.live().rate().empty()) {
+        const double x = seconds() - rate_origin_;
+        const double hashes = static_cast<double>(model_.state().hashes_since_start - sequence_base_);
+        statistics_.live().sample(hashes, x, 0);
+    }
     meter_.stop(model_.state().hashes_since_start, seconds());
     result_.setStatus(QString::fromStdString(meter_.text()));
 }
@@ -232,6 +293,10 @@ void Program::showWindow(FormId id) {
     if (!started_ && id != FormId::Test) return;
     FormView& v = view(id);
     v.sync();
+    if (id == FormId::Test && !test_placed_) {
+        test_placed_ = true;
+        placeTestWindow();
+    }
     // An open window may be covered or minimised: it comes to the front.
     if (v.isMinimized())
         v.showNormal();
@@ -239,6 +304,24 @@ void Program::showWindow(FormId id) {
         v.show();
     v.raise();
     v.activateWindow();
+}
+
+// The first time below the control window, or beside the result window, as
+// far as the screen has room; on the screen in any case.
+void Program::placeTestWindow() {
+    const QScreen* screen = control_.screen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    const QRect control = control_.frameGeometry();
+    const QSize frame_extra = control.size() - control_.size();
+    const QSize outer = test_.size() + frame_extra;
+    QRect at(QPoint(control.left(), control.bottom() + 1), outer);
+    if (!area.contains(at) && result_.isVisible()) {
+        const QRect result = result_.frameGeometry();
+        const QRect beside(QPoint(result.right() + 1, result.top()), outer);
+        if (area.contains(beside)) at = beside;
+    }
+    test_.move(KeptOnScreen(at, area));
 }
 
 void Program::showRounds(const HashSource& source) {
@@ -274,6 +357,9 @@ void Program::showGuide() {
         const QRect screen = control_.screen() ? control_.screen()->availableGeometry() : QRect(0, 0, 1280, 800);
         browser->resize(std::min(720, screen.width() - 40), std::min(640, screen.height() - 80));
         guide_ = browser;
+        zoom_.attach(guide_);
+        guide_->show();
+        KeepOnScreen(*guide_);
     }
     guide_->show();
     guide_->raise();
@@ -306,6 +392,7 @@ void Program::afterAction() {
         syncAll();
         if (model_.state().block_number > 0)
             statistics_.live().advance(static_cast<double>(model_.state().hashes_since_start - sequence_base_));
+        showLimitBeforeRun();
         statistics_.refresh();
     }
 }

@@ -11,6 +11,7 @@
 #include "forms/control/control_form.h"
 #include "forms/control/control_window.h"
 #include "forms/gui/qt_host.h"
+#include "forms/gui/text_zoom.h"
 #include "forms/result/result_window.h"
 #include "forms/result/run_meter.h"
 #include "forms/rounds/rounds_window.h"
@@ -44,6 +45,9 @@ public:
     // F1 in any window: the guide, made on first use.
     void showGuide();
     QWidget* guideWindow() const { return guide_; }
+    // Ctrl++, Ctrl+-, Ctrl+0 in the Rounds, Search Statistics and guide
+    // windows: one factor for the session (--zoom sets it at start).
+    TextZoom& zoom() { return zoom_; }
     bool quitRequested() const { return quit_requested_; }
 
     // Copies every changed model text to its widget.
@@ -69,6 +73,7 @@ private:
     void reportLaneChoice();
     void wrapCalcAsRun();
     FormView& view(FormId id);
+    void placeTestWindow();
     void afterAction();
     // A run is the outermost "Calc" until it returns: only then do the
     // widgets follow on a timer and the status line tell the rate.
@@ -82,6 +87,7 @@ private:
     // with the rate timer.
     void statisticsBlock();
     void statisticsSample();
+    void showLimitBeforeRun();
     double seconds() const { return static_cast<double>(clock_.nsecsElapsed()) * 1e-9; }
 
     QtHost host_;
@@ -89,6 +95,7 @@ private:
     ControlWindow control_;
     ResultWindow result_;
     TestWindow test_;
+    bool test_placed_ = false;
     RoundsWindow rounds_;
     bool rounds_placed_ = false;
     StatisticsWindow statistics_;
@@ -99,12 +106,14 @@ private:
     std::uint64_t sample_hashes_ = 0;
     double sample_seconds_ = 0;
     double run_started_ = 0;
+    double rate_origin_ = 0;  // where the rate chart's time axis starts: the sequence's first run
     QTimer refresh_;
     WindowDock dock_{control_, result_};
     RunMeter meter_;
     QTimer rate_timer_;
     QElapsedTimer clock_;
     QWidget* guide_ = nullptr;
+    TextZoom zoom_;
     bool started_ = false;
     bool quit_requested_ = false;
 };

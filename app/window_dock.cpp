@@ -1,6 +1,9 @@
 #include "app/window_dock.h"
 
 #include <QEvent>
+#include <QScreen>
+
+#include "app/on_screen.h"
 
 namespace talvoren::forms {
 
@@ -11,7 +14,17 @@ WindowDock::WindowDock(QWidget& anchor, QWidget& docked) : anchor_(anchor), wind
 
 QPoint WindowDock::target() const {
     const QRect anchor = anchor_.frameGeometry();
-    return {anchor.left() + anchor.width(), anchor.top()};
+    const QRect beside(QPoint(anchor.left() + anchor.width(), anchor.top()), window_.frameGeometry().size());
+    const QScreen* screen = anchor_.screen();
+    if (!screen) return beside.topLeft();
+    // On a small screen (a projector at 1.5x) the right edge may have no
+    // room: below the anchor where there is, else as far right as the screen
+    // allows, over the anchor's edge.
+    const QRect area = screen->availableGeometry();
+    if (area.contains(beside)) return beside.topLeft();
+    const QRect below(QPoint(anchor.left(), anchor.top() + anchor.height()), beside.size());
+    if (area.contains(below)) return below.topLeft();
+    return KeptOnScreen(beside, area);
 }
 
 void WindowDock::place() {

@@ -1,6 +1,7 @@
 #pragma once
 // Keeps one window at another's right edge, tops aligned, while the other is
-// moved or resized, until the user moves the docked window himself.
+// moved or resized, until the user moves the docked window himself. Where the
+// screen has no room there, below the other window, and never off the screen.
 
 #include <QElapsedTimer>
 #include <QObject>

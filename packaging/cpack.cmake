@@ -28,7 +28,7 @@ if(TALVOREN_BUILD_GUI)
   # Qt loads its window-system plugins at run time, so shlibdeps cannot see
   # them; libqt6gui6 only recommends the package that holds them. The windows'
   # captions fit their fields in an Arial-compatible font.
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation2")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation2, fonts-dejavu-core")
 endif()
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion")
 

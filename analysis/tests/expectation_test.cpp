@@ -53,5 +53,26 @@ TEST(Expectation, Texts) {
     EXPECT_EQ(ExpectationLine(0, 0, 5), "expected no block below the limit 0; found 0 in 5");
 }
 
+// A fast run's block time must not read "0.0 s", nor a slow one's "14400.0 s".
+TEST(Expectation, DurationInTheUnitThatFits) {
+    struct Row {
+        const char* fault;
+        double seconds;
+        const char* text;
+    } rows[] = {
+        {"MicrosecondsReadAsZeroSeconds", 40e-6, "40.0 µs"},
+        {"MillisecondsReadAsZeroSeconds", 0.0032, "3.2 ms"},
+        {"NanosecondsBelowAMicrosecond", 250e-9, "250 ns"},
+        {"SecondsUpToTwoMinutes", 45.3, "45.3 s"},
+        {"NoDecimalFromAHundred", 250.4e-3, "250 ms"},
+        {"MinutesUpToTwoHours", 600, "10.0 min"},
+        {"HoursUpToTwoDays", 4 * 3600.0, "4.0 h"},
+        {"DaysUpToTwoYears", 30 * 86400.0, "30.0 days"},
+        {"Years", 1e9, "31.7 years"},
+        {"NoRateIsForever", HUGE_VAL, "forever"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(DurationText(r.seconds), r.text) << r.fault;
+}
+
 }  // namespace
 }  // namespace talvoren::analysis

@@ -2,7 +2,9 @@
 """Starts talvoren under Xvfb with the accessibility bridge on, opens every
 window (control, result, test, rounds with every tab, statistics and the F1
 guide) and fails on any focusable control a screen reader would read without a
-name.
+name, and on a keyboard trap: in each window Tab is pressed until the focus
+comes back round, and it must move on every press (a table that walks its
+cells on Tab holds the keyboard).
 
 Usage: accessibility_tree_test.py PATH/TO/talvoren
 Exit 77 (skipped) where Xvfb, D-Bus or the AT-SPI bridge cannot start.
@@ -101,6 +103,69 @@ def press(node):
     return False
 
 
+# Roles whose children are items: the walk for the focus stops at them, so a
+# table or list counts as one control wherever its current cell is.
+CONTAINER_ROLES = ("table", "tree table", "list", "tree", "list box")
+
+
+def focused_in(window, pyatspi):
+    """The focused control of window as (path, description), or None."""
+    # States are cached on this side of the bus and this script runs no
+    # event loop to hear them change: read them afresh.
+    try:
+        window.clearCache()
+    except Exception:
+        pass
+    # The current page tab reads as focused wherever the focus is: it counts
+    # (as its tab bar) only where nothing else has the focus.
+    tab_bar = None
+    stack = [(window, ())]
+    while stack:
+        node, path = stack.pop()
+        try:
+            role = node.getRoleName()
+            if path and node.getState().contains(pyatspi.STATE_FOCUSED):
+                if role != "page tab":
+                    return path, f"{role} '{node.name}'"
+                tab_bar = tab_bar or (path[:-1], f"the tab bar at '{node.name}'")
+            if role in CONTAINER_ROLES:
+                continue
+        except Exception:
+            continue
+        for i, child in enumerate(children(node)):
+            if child is not None:
+                stack.append((child, path + (i,)))
+    return tab_bar
+
+
+def tab_walk(title, window, pyatspi, key_to, label=None):
+    """Presses Tab in window until the focus comes back round; the problems found."""
+    label = label or title
+    focusable = sum(1 for n in walk(window) if n.getState().contains(pyatspi.STATE_FOCUSED) or
+                    (n.getState().contains(pyatspi.STATE_FOCUSABLE) and n.getRoleName() not in ITEM_ROLES))
+    presses = min(2 * focusable + 6, 120)
+    key_to(title, "Tab")
+    time.sleep(0.2)
+    start = wait_for("the focus", lambda: focused_in(window, pyatspi), 5)
+    if start is None:
+        # A window that is one control (the guide), or lines of text only
+        # (the Result Form): nothing to move between.
+        print(f"{label}: Tab has no control to move to")
+        return []
+    seen = [start]
+    for _ in range(presses):
+        key_to(title, "Tab")
+        now = wait_for("the focus to move", lambda: (lambda f: f if f and f[0] != seen[-1][0] else None)(
+            focused_in(window, pyatspi)), 2)
+        if now is None:
+            return [f"{label}: Tab does not leave {seen[-1][1]} (a keyboard trap)"]
+        if now[0] == start[0]:
+            print(f"{label}: Tab came back round after {len(seen)} controls")
+            return []
+        seen.append(now)
+    return [f"{label}: Tab did not come back round in {presses} presses; last {seen[-1][1]}"]
+
+
 def nameless(root, pyatspi):
     """Focusable controls without a name, as 'role path (object)'."""
     found = []
@@ -168,12 +233,15 @@ def inner(program):
         if test is None:
             failures.append("Test Form did not open")
 
-        def key_on_control(keys):
-            wid = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Control Form$"],
+        def key_to(title, keys):
+            wid = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", f"^{title}$"],
                                  env=env, capture_output=True, text=True, timeout=20).stdout.split()
             if wid:
                 subprocess.run(["xdotool", "windowfocus", "--sync", wid[0]], env=env, timeout=20)
                 subprocess.run(["xdotool", "key", "--clearmodifiers", keys], env=env, timeout=20)
+
+        def key_on_control(keys):
+            key_to("Control Form", keys)
 
         def opened(title, keys):
             key_on_control(keys)
@@ -226,6 +294,11 @@ def inner(program):
                 time.sleep(0.5)
                 check(f"Rounds ({page.name} tab)", rounds)
                 windows.append((f"Rounds ({page.name} tab)", rounds))
+                failures.extend(tab_walk("Rounds", rounds, pyatspi, key_to, f"Rounds ({page.name} tab)"))
+
+        for title, window in windows:
+            if not title.startswith("Rounds"):
+                failures.extend(tab_walk(title, window, pyatspi, key_to))
 
         for f in failures:
             print("FAIL:", f)

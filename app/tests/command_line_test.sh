@@ -34,6 +34,12 @@ a file, not a directory|$scratch/file|--data-dir $scratch/file: not a directory
 no directory given|--|--data-dir
 CASES
 
+# A zoom that is no factor from 0.5 to 3 is refused.
+for zoom in 0 4 big; do
+  run env QT_QPA_PLATFORM=offscreen "$program" --zoom "$zoom"
+  [ "$status" = 2 ] && grep -qF -- "--zoom $zoom" <<<"$err" || fail "--zoom $zoom: exit $status, '$err'"
+done
+
 run env QT_QPA_PLATFORM=offscreen "$program" --no-such-option
 [ "$status" = 2 ] && grep -q "no-such-option" <<<"$err" || fail "unknown option: exit $status, '$err'"
 

@@ -10,6 +10,7 @@
 #include <QAccessibleActionInterface>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
@@ -17,11 +18,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,6 +95,9 @@ INSTANTIATE_TEST_SUITE_P(
                       LongestRow{"SecondsPerBlockMask", false, "TAvgCnt", " 999.9999"},
                       LongestRow{"VolumeTwelveDigits", false, "TVolume", "999999999999"},
                       LongestRow{"AverageVolumeTwelveDigits", false, "TAverage", "999999999999"},
+                      LongestRow{"VolumeLostItsThirteenthDigit", false, "TVolume", " 3298534883328"},
+                      LongestRow{"VolumeFifteenDigits", false, "TVolume", "999999999999999"},
+                      LongestRow{"AverageVolumeFifteenDigits", false, "TAverage", "999999999999999"},
                       LongestRow{"LimitHexWord", false, "THLimit", "ffffffff"},
                       LongestRow{"LimitDecimal", false, "Tlimit", " 4294967295"},
                       LongestRow{"LimitFraction", false, "TLowLimit", " 1.000000000"},
@@ -285,6 +291,158 @@ TEST_F(LearnerTest, FocusIsVisibleOnEveryControl) {
     }
 }
 
+// ---- Tab through every window ----
+
+// Pressing Tab from the first control must visit every control that takes
+// focus and come back round, never staying in one (a table that walks its
+// cells on Tab holds the keyboard there).
+std::vector<QWidget*> TabStops(QWidget* window) {
+    std::vector<QWidget*> stops;
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    widgets.prepend(window);
+    for (QWidget* w : widgets) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(window) || !w->isEnabled() || w->focusProxy())
+            continue;
+        // Parts of a control: a spin box's or list's own line edit.
+        if (qobject_cast<QAbstractSpinBox*>(w->parentWidget()) || qobject_cast<QComboBox*>(w->parentWidget())) continue;
+        if (w == window && !window->findChildren<QWidget*>().isEmpty()) continue;
+        stops.push_back(w);
+    }
+    return stops;
+}
+
+void ExpectTabWalksRound(QWidget* window, const std::string& what) {
+    SCOPED_TRACE(what);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const std::vector<QWidget*> stops = TabStops(window);
+    if (stops.empty()) return;  // the Result Form: lines of text only
+    QWidget* first = stops.front();
+    first->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != nullptr; }, 1000));
+    first = QApplication::focusWidget();
+    std::set<QWidget*> visited{first};
+    bool round = false;
+    const int presses = 2 * static_cast<int>(stops.size()) + 4;
+    for (int i = 0; i < presses && !round; ++i) {
+        QWidget* before = QApplication::focusWidget();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QWidget* after = QApplication::focusWidget();
+        ASSERT_NE(after, nullptr);
+        EXPECT_NE(after, before) << "Tab stays in " << before->metaObject()->className() << " "
+                                 << before->objectName().toStdString();
+        if (after == before) return;
+        round = after == first;
+        visited.insert(after);
+    }
+    EXPECT_TRUE(round) << "Tab did not come back round in " << presses << " presses";
+    for (QWidget* w : stops)
+        EXPECT_TRUE(visited.count(w)) << "Tab never reaches " << w->metaObject()->className() << " "
+                                      << w->objectName().toStdString() << " (" << w->accessibleName().toStdString()
+                                      << ")";
+}
+
+TEST_F(LearnerTest, TabLeavesEveryTableAndReachesEveryControl) {
+    for (FormView* window : forms()) ExpectTabWalksRound(window, window->windowTitle().toStdString());
+    program->showRounds(program->model().latestHash());
+    RoundsWindow& rounds = program->roundsWindow();
+    rounds.findChild<QCheckBox*>(QStringLiteral("compare"))->setChecked(true);
+    auto* tabs = rounds.findChild<QTabWidget*>(QStringLiteral("tabs"));
+    ASSERT_NE(tabs, nullptr);
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        ExpectTabWalksRound(&rounds, "Rounds, " + tabs->tabText(i).toStdString());
+    }
+    program->showStatistics();
+    ExpectTabWalksRound(&program->statisticsWindow(), "Search Statistics");
+}
+
+// Enter on a focused push button presses it, as Space does.
+TEST_F(LearnerTest, EnterPressesTheFocusedButton) {
+    QWidget* calc = program->controlWindow().widget("CommandMain");
+    const auto blocks_before = program->model().state().block_number;
+    calc->setFocus();
+    QTest::keyClick(calc, Qt::Key_Return);
+    EXPECT_GT(program->model().state().block_number, blocks_before) << "Enter on Calc made no hash";
+    program->showRounds(program->model().latestHash());
+    auto* forward = program->roundsWindow().findChild<QPushButton*>(QStringLiteral("forward"));
+    ASSERT_NE(forward, nullptr);
+    const int round = program->roundsWindow().model().round();
+    QTest::keyClick(forward, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(program->roundsWindow().model().round(), round + 1);
+}
+
+// "New sequence" resets the counters as a message change does, and keeps
+// the message; the statistics window starts again with it.
+TEST_F(LearnerTest, NewSequenceResetsTheCountersAndKeepsTheMessage) {
+    ControlWindow& control = program->controlWindow();
+    EXPECT_TRUE(control.actions().contains(control.newSequenceAction()));
+    EXPECT_EQ(control.newSequenceAction()->shortcut(), QKeySequence("Ctrl+N"));
+    for (int i = 0; i < 3; ++i) QTest::mouseClick(control.widget("CommandMain"), Qt::LeftButton);
+    program->showStatistics();
+    ASSERT_GT(program->model().state().block_number, 0);
+    ASSERT_GT(program->statisticsWindow().live().hashes(), 0);
+    const std::string message = program->model()[ControlId::Message].text();
+    control.newSequenceAction()->trigger();
+    EXPECT_EQ(program->model().state().block_number, 0);
+    EXPECT_EQ(program->model().state().hashes, 0);
+    EXPECT_EQ(program->model()[ControlId::Message].text(), message);
+    EXPECT_EQ(program->model().result().lineText(9), " ");
+    EXPECT_EQ(program->statisticsWindow().live().hashes(), 0) << "the charts kept the old sequence";
+    // The next Calc starts the sequence again from the message alone.
+    QTest::mouseClick(control.widget("CommandMain"), Qt::LeftButton);
+    EXPECT_EQ(program->model().state().block_number, 1);
+}
+
+// The statistics window tells the limit the next run takes as it opens.
+TEST_F(LearnerTest, StatisticsShowTheLimitBeforeAnyRun) {
+    QLineEdit* hex = field("THLimit");
+    hex->setText(QString());
+    QTest::keyClicks(hex, "000fffff");
+    program->showStatistics();
+    EXPECT_TRUE(program->statisticsWindow().factsText().startsWith("limit 000fffff"))
+        << program->statisticsWindow().factsText().toStdString();
+}
+
+// Ctrl++ in one of our windows zooms the text of all three, Ctrl+0 undoes
+// it, and a window opened later (the guide) takes the zoom of the session.
+TEST_F(LearnerTest, TextZoomFollowsTheKeysForTheSession) {
+    program->showRounds(program->model().latestHash());
+    RoundsWindow& rounds = program->roundsWindow();
+    auto* explanation = rounds.findChild<QTextBrowser*>(QStringLiteral("explanation"));
+    auto* schedule = rounds.findChild<QWidget*>(QStringLiteral("schedule"));
+    ASSERT_NE(explanation, nullptr);
+    const double base = explanation->font().pointSizeF();
+    const int schedule_height = schedule->height();
+    rounds.activateWindow();
+    QApplication::setActiveWindow(&rounds);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&rounds));
+    QTest::keyClick(&rounds, Qt::Key_Plus, Qt::ControlModifier);
+    // Ctrl+=: the key of Ctrl++ without Shift, also a zoom in.
+    QTest::keyClick(&rounds, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(program->zoom().factor(), 1.2);
+    EXPECT_NEAR(explanation->font().pointSizeF(), base * 1.2, 0.01);
+    EXPECT_GT(schedule->height(), schedule_height) << "the table kept its rows while its font grew";
+    // The statistics window follows, and the guide opens zoomed.
+    program->showStatistics();
+    auto* facts = program->statisticsWindow().findChild<QLabel*>(QStringLiteral("Facts"));
+    ASSERT_NE(facts, nullptr);
+    const double facts_size = facts->font().pointSizeF();
+    rounds.hide();
+    program->showGuide();
+    const double guide_size = program->guideWindow()->font().pointSizeF();
+    QApplication::setActiveWindow(program->guideWindow());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(program->guideWindow()));
+    QTest::keyClick(program->guideWindow(), Qt::Key_0, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(program->zoom().factor(), 1.0);
+    EXPECT_NEAR(program->guideWindow()->font().pointSizeF() * 1.2, guide_size, 0.01);
+    EXPECT_NEAR(facts->font().pointSizeF() * 1.2, facts_size, 0.01);
+    EXPECT_NEAR(explanation->font().pointSizeF(), base, 0.01);
+}
+
 // ---- the whole form on demand, the guide on F1 ----
 
 TEST_F(LearnerTest, ShowAllControlsGivesTheDesignedAreaWithTheResultWindowDocked) {
@@ -297,9 +455,14 @@ TEST_F(LearnerTest, ShowAllControlsGivesTheDesignedAreaWithTheResultWindowDocked
     EXPECT_EQ(control.showAllAction()->shortcut(), QKeySequence("Ctrl+Shift+A"));
     control.showAllAction()->trigger();
     EXPECT_EQ(control.size(), QSize(px(8775), px(5520)));
+    // At the control window's right edge where the screen has room there;
+    // on the screen in any case.
+    const QRect area = control.screen()->availableGeometry();
     const auto docked = [&] {
         const QRect c = control.frameGeometry();
-        return program->resultWindow().frameGeometry().topLeft() == QPoint(c.left() + c.width(), c.top());
+        const QRect r = program->resultWindow().frameGeometry();
+        const QRect beside(QPoint(c.left() + c.width(), c.top()), r.size());
+        return area.contains(beside) ? r.topLeft() == beside.topLeft() : area.contains(r);
     };
     EXPECT_TRUE(QTest::qWaitFor(docked, 60000));  // a condition, not a delay
 }

@@ -1,6 +1,9 @@
-// Every window on a 1280 x 800 screen: it lies on the screen, and every
-// control a user can focus is on it too, or inside a scroll area that can
-// bring it into view. Runs on the offscreen platform with one such screen.
+// Every window on a small screen: it lies on the screen, and every control a
+// user can focus is on it too, or inside a scroll area that can bring it into
+// view. Runs on the offscreen platform with one screen, given as
+// --screen=WIDTHxHEIGHT@SCALE (default 1280x800@1): ctest runs it for a
+// 1280 x 800 laptop, a 1280 x 720 projector at 1.5 (QT_SCALE_FACTOR) and a
+// 1024 x 768 projector.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +12,8 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,7 +25,9 @@
 #include "app/program.h"
 
 namespace talvoren::forms {
-constexpr QSize kScreen(1280, 800);
+// The screen in device pixels, and the scale factor the desktop applies.
+QSize g_screen(1280, 800);
+double g_scale = 1;
 
 // Laid out wider than their window, by design: the control form's padded
 // message field and the result form's record lines.
@@ -61,11 +68,21 @@ std::string CutOffBy(const QWidget* w) {
     return {};
 }
 
+// The window on the screen.
+void ExpectOnScreen(QWidget& window) {
+    SCOPED_TRACE(window.windowTitle().toStdString());
+    ASSERT_TRUE(window.isVisible());
+    QCoreApplication::processEvents();
+    const QRect frame = window.frameGeometry();
+    EXPECT_TRUE(window.screen()->availableGeometry().contains(frame))
+        << "window at " << frame.x() << "," << frame.y() << " size " << frame.width() << " x " << frame.height();
+}
+
 void ExpectFits(QWidget& window) {
     SCOPED_TRACE(window.windowTitle().toStdString());
     ASSERT_TRUE(window.isVisible());
     QCoreApplication::processEvents();
-    ASSERT_EQ(window.screen()->geometry().size(), kScreen);
+    ASSERT_EQ(window.screen()->geometry().size(), (QSizeF(g_screen) / g_scale).toSize());
     const QRect frame = window.frameGeometry();
     EXPECT_TRUE(window.screen()->availableGeometry().contains(frame))
         << "window at " << frame.x() << "," << frame.y() << " size " << frame.width() << " x " << frame.height();
@@ -86,6 +103,19 @@ void ExpectFits(QWidget& window) {
     EXPECT_GT(checked, 0) << "no focusable control found";
 }
 
+// Our windows reflow to the width they have: their pages scroll up and
+// down, never also sideways (the Rounds page's explanation off to the right).
+void ExpectScrollsOneWay(QWidget& window) {
+    SCOPED_TRACE(window.windowTitle().toStdString());
+    QCoreApplication::processEvents();
+    for (const QScrollArea* area : window.findChildren<QScrollArea*>()) {
+        if (!area->isVisible() || !area->widget()) continue;
+        EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0)
+            << Describe(area) << ": " << area->widget()->minimumSizeHint().width() << " px wide content in "
+            << area->viewport()->width() << " px";
+    }
+}
+
 class ScreenFitTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -101,6 +131,13 @@ protected:
 };
 
 TEST_F(ScreenFitTest, EveryWindowAndTabFitsAndReachesEveryControl) {
+    SCOPED_TRACE(
+        QStringLiteral("screen %1 x %2 at %3").arg(g_screen.width()).arg(g_screen.height()).arg(g_scale).toStdString());
+    // As the program opens (at its designed start size, which cuts the
+    // right-hand column off), and with all controls: the docked result
+    // window goes along, on the screen.
+    ExpectOnScreen(program->controlWindow());
+    ExpectFits(program->resultWindow());
     program->controlWindow().showAllControls();
     ExpectFits(program->controlWindow());
     ExpectFits(program->resultWindow());
@@ -119,10 +156,12 @@ TEST_F(ScreenFitTest, EveryWindowAndTabFitsAndReachesEveryControl) {
         SCOPED_TRACE(tabs->tabText(i).toStdString());
         tabs->setCurrentIndex(i);
         ExpectFits(rounds);
+        ExpectScrollsOneWay(rounds);
     }
 
     program->showStatistics();
     ExpectFits(program->statisticsWindow());
+    ExpectScrollsOneWay(program->statisticsWindow());
 
     program->showGuide();
     ASSERT_NE(program->guideWindow(), nullptr);
@@ -133,6 +172,23 @@ TEST_F(ScreenFitTest, EveryWindowAndTabFitsAndReachesEveryControl) {
 }  // namespace talvoren::forms
 
 int main(int argc, char** argv) {
+    // --screen=WIDTHxHEIGHT@SCALE, taken before Qt and GoogleTest see the rest.
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (!a.startsWith(QLatin1String("--screen="))) {
+            args.push_back(argv[i]);
+            continue;
+        }
+        const QStringList size_scale = a.mid(9).split(QLatin1Char('@'));
+        const QStringList size = size_scale.front().split(QLatin1Char('x'));
+        if (size.size() != 2) return 2;
+        talvoren::forms::g_screen = QSize(size[0].toInt(), size[1].toInt());
+        if (size_scale.size() > 1) talvoren::forms::g_scale = size_scale[1].toDouble();
+    }
+    args.push_back(nullptr);
+    argc = static_cast<int>(args.size()) - 1;
+    argv = args.data();
     // One offscreen screen of the size the windows must fit.
     QTemporaryDir dir;
     const QString config = dir.filePath(QStringLiteral("screen.json"));
@@ -140,11 +196,12 @@ int main(int argc, char** argv) {
     if (!dir.isValid() || !file.open(QIODevice::WriteOnly)) return 1;
     file.write(QStringLiteral(R"({"screens": [{"name": "fit", "x": 0, "y": 0, "width": %1, "height": %2,
                                                "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
-                   .arg(talvoren::forms::kScreen.width())
-                   .arg(talvoren::forms::kScreen.height())
+                   .arg(talvoren::forms::g_screen.width())
+                   .arg(talvoren::forms::g_screen.height())
                    .toUtf8());
     file.close();
     qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
+    qputenv("QT_SCALE_FACTOR", QByteArray::number(talvoren::forms::g_scale));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

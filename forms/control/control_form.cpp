@@ -77,7 +77,8 @@ constexpr std::array<ControlEntry<ControlId>, kControlCount> kControls{{
     {ControlId::DeltaTimeLabel, {"LDtime", K::Label, "Delta time", 2400, 3360, 975, 255, 24}},
     {ControlId::DeltaTime,
      {"TDtime", K::TextField, "", 3480, 3360, 1215, 375, 15,
-      "Seconds from the first to the latest block; changes at every block"}},
+      "Seconds from the first to the latest block; runs on through Stop and Calc (New sequence, Ctrl+N, starts "
+      "it again); changes at every block"}},
     {ControlId::ContinueLabel, {"LContinue", K::Label, "Continue", 5520, 3600, 735, 375, 39}},
     {ControlId::ContinueSwitch,
      {"TContinue", K::TextField, "No", 6480, 3600, 495, 375, 38,
@@ -85,7 +86,8 @@ constexpr std::array<ControlEntry<ControlId>, kControlCount> kControls{{
     {ControlId::SecondsPerHashLabel, {"LAvgNonce", K::Label, "Avg/Cycle", 120, 3840, 855, 255, 21}},
     {ControlId::SecondsPerHash,
      {"TAvgCycle", K::TextField, " ", 960, 3840, 1215, 375, 20,
-      "Seconds per hash: Delta time divided by Cycle; changes at every block"}},
+      "Seconds per hash: Delta time divided by Cycle; after a pause not a rate, as Cycle starts again at Stop; "
+      "changes at every block"}},
     {ControlId::SecondsPerBlockLabel, {"LAvgCnt", K::Label, "Avg/block", 2400, 3840, 1095, 255, 23}},
     {ControlId::SecondsPerBlock,
      {"TAvgCnt", K::TextField, " ", 3480, 3840, 1215, 375, 22, "Seconds per block; changes at every block"}},
@@ -412,6 +414,12 @@ void ControlForm::onMessageChanged() {
     // preview correctly.
     (*this)[ControlId::PaddedMessage].setText(PaddedHex((*this)[ControlId::Message].text()));
     (*this)[ControlId::Digest].setText("");
+}
+
+bool ControlForm::newSequence() {
+    if (state_.searching || run_depth_ > 0) return false;
+    onMessageChanged();
+    return true;
 }
 
 void ControlForm::onNonceChanged() {

@@ -115,6 +115,9 @@ public:
 
     void resetSequence();
     void loadTestCase();
+    // "New sequence" (Ctrl+N): the counters start again as after a message
+    // change, with the message kept; between runs only. False during a run.
+    bool newSequence();
 
     // Ends the program: every loop unwinds at its next yield and none restarts.
     void EndProgram();

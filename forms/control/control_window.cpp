@@ -64,8 +64,9 @@ constexpr Longest kLongest[] = {
     {"TContinue", "Yes"},
     {"TAvgCycle", " 999.9999"},
     {"TAvgCnt", " 999.9999"},
-    {"TVolume", "999999999999"},
-    {"TAverage", "999999999999"},
+    // A run at limit 000fffff reaches 13 digits within seconds.
+    {"TVolume", "999999999999999"},
+    {"TAverage", "999999999999999"},
     {"THLimit", "ffffffff"},
     {"Tlimit", " 4294967295"},
     {"TLowLimit", " 1.000000000"},
@@ -96,6 +97,17 @@ ControlWindow::ControlWindow(ControlForm& form, QWidget* parent) : FormView(form
     show_all_->setToolTip(tr("Enlarge the window to its whole designed area"));
     connect(show_all_, &QAction::triggered, this, &ControlWindow::showAllControls);
     addAction(show_all_);
+
+    new_sequence_ = new QAction(tr("New sequence"), this);
+    new_sequence_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    new_sequence_->setToolTip(
+        tr("Start the counters and the statistics again, as a changed message does, "
+           "keeping the message (between runs)"));
+    connect(new_sequence_, &QAction::triggered, this, [this, &form] {
+        if (form.newSequence()) sync();
+        if (after_action) after_action();
+    });
+    addAction(new_sequence_);
     // Right-click on the window's background or a caption.
     setContextMenuPolicy(Qt::ActionsContextMenu);
     // The digest field keeps its usual menu (copy, select all) and gains the rounds.

@@ -23,9 +23,14 @@ public:
     QAction* showAllAction() const { return show_all_; }
     void showAllControls();
 
+    // Ctrl+N, or "New sequence" in the window's context menu: the counters
+    // start again, the message stays.
+    QAction* newSequenceAction() const { return new_sequence_; }
+
 private:
     QAction* show_rounds_;
     QAction* show_all_;
+    QAction* new_sequence_;
 };
 
 }  // namespace talvoren::forms

@@ -204,6 +204,10 @@ void FormView::connectInputs() {
     for (Item& item : items_) {
         if (auto* e = qobject_cast<QLineEdit*>(item.widget)) {
             connect(e, &QLineEdit::textEdited, this, [this, &item](const QString& text) { typed(item, text); });
+            // A shortened field's selection goes to the X11 primary selection
+            // whole, as Ctrl+C copies it: after the line edit put the shown
+            // text with its marker there.
+            connect(e, &QLineEdit::selectionChanged, this, [this, e] { selectWhole(e); });
         }
     }
 }
@@ -368,6 +372,18 @@ QString FormView::selectedWholeText(const Item& item) const {
     return latin1(text, span.from, span.to - span.from);
 }
 
+void FormView::selectWhole(QLineEdit* e) {
+    if (!QGuiApplication::clipboard()->supportsSelection()) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, e] {
+            const Item* it = itemOf(e);
+            if (it && it->shown_text.shortened() && e->hasSelectedText())
+                QGuiApplication::clipboard()->setText(selectedWholeText(*it), QClipboard::Selection);
+        },
+        Qt::QueuedConnection);
+}
+
 bool FormView::copyShortened(Item& item, bool cut) {
     auto* e = static_cast<QLineEdit*>(item.widget);
     if (!e->hasSelectedText() || e->echoMode() != QLineEdit::Normal) return false;
@@ -489,6 +505,8 @@ bool FormView::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    if (event->type() == QEvent::MouseButtonRelease)
+        if (auto* e = qobject_cast<QLineEdit*>(watched)) selectWhole(e);  // the line edit writes the shown text first
     if (event->type() == QEvent::MouseButtonDblClick) double_clicked_ = watched;
     if (event->type() == QEvent::MouseButtonRelease && double_clicked_ == watched) {
         // The release that ends a double-click is not a second click.

@@ -105,6 +105,9 @@ private:
     // Copies the whole text behind a shortened field's selection.
     QString selectedWholeText(const Item& item) const;
     bool copyShortened(Item& item, bool cut);
+    // After the line edit has put its selection into the X11 primary
+    // selection: a shortened field's whole selected text in its place.
+    void selectWhole(QLineEdit* e);
     void typed(Item& item, const QString& text);
     void typedShortened(Item& item, const QString& text);
     void refuse(QLineEdit* e, const QString& shown);

@@ -127,7 +127,9 @@ QWidget* BlockCheckPage::buildResults() {
     verdict_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     verdict_->setWordWrap(true);  // a long reason wraps instead of widening the page
     verdict_->setMaximumWidth(FieldWidth(fixed, 64));
-    QFont bold = verdict_->font();
+    // In the digits' own font: a 64-digit hash in the reason fits the width
+    // and the reason wraps between words, never cut off at the edge.
+    QFont bold = fixed;
     bold.setBold(true);
     verdict_->setFont(bold);
 

@@ -1,7 +1,12 @@
 #include "forms/rounds/difference_chart.h"
 
+#include <algorithm>
+
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 namespace talvoren::forms {
 namespace {
@@ -13,8 +18,10 @@ constexpr int kMaxBits = 256;  // eight words of 32 bits
 DifferenceChart::DifferenceChart(QWidget* parent) : QWidget(parent) {
     setToolTip(
         tr("Differing bits of a..h after each round of this block (0 to 256); the dashed line is half "
-           "of them, what unrelated words average. Click a bar to go to its round."));
+           "of them, what unrelated words average. Click a bar, or Left and Right, to go to its round."));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Reached with Tab like every other control; the arrows pick a round.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void DifferenceChart::setDifferences(const std::array<RoundDifference, 64>* differences, int current_round) {
@@ -66,6 +73,24 @@ void DifferenceChart::paintEvent(QPaintEvent*) {
     half.setStyle(Qt::DashLine);
     p.setPen(half);
     p.drawLine(area.left(), y_of(128), area.right(), y_of(128));
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = rect().adjusted(1, 1, -1, -1);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
+    }
+}
+
+void DifferenceChart::keyPressEvent(QKeyEvent* event) {
+    int round = -1;
+    switch (event->key()) {
+    case Qt::Key_Left: round = std::max(0, current_ - 1); break;
+    case Qt::Key_Right: round = std::min(63, current_ + 1); break;
+    case Qt::Key_Home: round = 0; break;
+    case Qt::Key_End: round = 63; break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    if (has_data_ && on_round_clicked) on_round_clicked(round);
 }
 
 void DifferenceChart::mousePressEvent(QMouseEvent* event) {

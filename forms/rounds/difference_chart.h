@@ -31,6 +31,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // Left, Right, Home and End pick a round as a click does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QRect plotArea() const;

@@ -7,11 +7,24 @@ namespace {
 
 std::string Hex(const HexWord& w) { return std::string(w.text()); }
 
+// The shift and rotation signs from one font that draws both at full size
+// (DejaVu Sans); a fixed-width font without them falls back to a math font
+// whose shift sign is a dot beside the rotation's.
+std::string WithSignFont(std::string html) {
+    for (const std::string sign : {"⋙", "≫"}) {
+        const std::string span = "<span style=\"font-family:'DejaVu Sans'\">" + sign + "</span>";
+        for (std::size_t at = html.find(sign); at != std::string::npos; at = html.find(sign, at + span.size()))
+            html.replace(at, sign.size(), span);
+    }
+    return html;
+}
+
 // One line of a worked formula: a name, its word in hex and in bits.
 std::string Row(const std::string& name, const HexWord& w, bool result = false) {
     const std::string open = result ? "<b>" : "", close = result ? "</b>" : "";
-    return "<tr><td style=\"white-space:nowrap\">" + name + "&nbsp;&nbsp;</td><td>" + open + Hex(w) + close +
-           "&nbsp;&nbsp;</td><td style=\"white-space:nowrap\">" + open + GroupedBits(w) + close + "</td></tr>";
+    return "<tr><td style=\"white-space:nowrap\">" + name + "&nbsp;&nbsp;</td><td style=\"white-space:nowrap\">" +
+           open + Hex(w) + close + "&nbsp;&nbsp;</td><td style=\"white-space:nowrap\">" + open + GroupedBits(w) +
+           close + "</td></tr>";
 }
 
 std::string Table(const std::string& rows) { return "<table cellspacing=\"0\" cellpadding=\"1\">" + rows + "</table>"; }
@@ -104,7 +117,7 @@ std::string ExplainRoundHtml(const BlockRecording& block, int round) {
         html += Sentence("W(0) to W(15) are the block's own sixteen words, read from the padded message; W(" + i +
                          ") is word " + i + " of the block.");
     }
-    return html;
+    return WithSignFont(html);
 }
 
 std::string ExplainFinalAdditionHtml(const BlockRecording& block, bool last) {

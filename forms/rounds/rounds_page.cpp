@@ -127,7 +127,10 @@ QLayout* RoundsPage::buildTables() {
     Name(explanation_, "explanation", tr("Explanation of this step"),
          tr("Each term of this step: its formula, its values in hex and in bits, and what it does"));
     explanation_->setFont(fixed);
-    explanation_->setMinimumWidth(FieldWidth(fixed, 58));
+    // Lines break between words only: a hex word or a group of four bits is
+    // never split.
+    explanation_->setWordWrapMode(QTextOption::WordWrap);
+    explanation_->setMinimumWidth(FieldWidth(fixed, 64));
     explanation_->setMinimumHeight(words_->height());
 
     bits_title_ = new QLabel(tr("Select a word to see its 32 bits"));
@@ -161,11 +164,39 @@ QLayout* RoundsPage::buildTables() {
     centre->addWidget(words_);
     centre->addLayout(bits_box);
     centre->addStretch(1);
-    auto* middle = new QHBoxLayout;
-    middle->addLayout(left);
-    middle->addLayout(centre);
-    middle->addWidget(explanation_, 1);
-    return middle;
+    tables_ = new QBoxLayout(QBoxLayout::LeftToRight);
+    tables_->addLayout(left);
+    tables_->addLayout(centre);
+    middle_ = new QBoxLayout(QBoxLayout::LeftToRight);
+    middle_->addLayout(tables_);
+    middle_->addWidget(explanation_, 1);
+    return middle_;
+}
+
+void RoundsPage::reflow(int width) {
+    // Side by side where the width allows. On a narrower screen (a projector
+    // at 1.5x), step by step: the explanation below the tables, the schedule
+    // above the round table, the place above the step buttons and "Show" and
+    // "Latest hash" below the nonce; the first that fits, so that the page
+    // scrolls one way only; last, "Play" below the step buttons.
+    const auto direction = [](bool across) { return across ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom; };
+    for (int level = 0; level <= kNarrowest; ++level) {
+        if (middle_->direction() != direction(level < 1)) middle_->setDirection(direction(level < 1));
+        if (tables_->direction() != direction(level < 2)) tables_->setDirection(direction(level < 2));
+        if (navigation_->direction() != direction(level < 3)) navigation_->setDirection(direction(level < 3));
+        if (controls_->direction() != direction(level < 4)) controls_->setDirection(direction(level < 4));
+        const bool below = level >= 3;
+        if ((inputs_->indexOf(input_buttons_) >= 0) &&
+            (below != (inputs_->itemAtPosition(3, 4) && inputs_->itemAtPosition(3, 4)->widget() == input_buttons_))) {
+            inputs_->removeWidget(input_buttons_);
+            if (below)
+                inputs_->addWidget(input_buttons_, 3, 4, 1, 3, Qt::AlignLeft);
+            else
+                inputs_->addWidget(input_buttons_, 0, 5, 1, 2);
+        }
+        layout()->activate();
+        if (layout()->minimumSize().width() <= width) break;
+    }
 }
 
 QLayout* RoundsPage::buildInputs() {
@@ -210,8 +241,13 @@ QLayout* RoundsPage::buildInputs() {
     inputs->addWidget(hex_input_, 0, 2);
     inputs->addWidget(LabelFor(tr("Nonce"), nonce_), 0, 3);
     inputs->addWidget(nonce_, 0, 4);
-    inputs->addWidget(show, 0, 5);
-    inputs->addWidget(latest, 0, 6);
+    input_buttons_ = new QWidget;
+    auto* buttons = new QHBoxLayout(input_buttons_);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->addWidget(show);
+    buttons->addWidget(latest);
+    inputs->addWidget(input_buttons_, 0, 5, 1, 2);
+    inputs_ = inputs;
     inputs->addWidget(status_, 1, 1, 1, 6);  // under the field it is about
     inputs->addWidget(compare_, 2, 0);
     inputs->addWidget(message2_, 2, 1, 1, 2);
@@ -265,20 +301,30 @@ QLayout* RoundsPage::buildNavigation() {
     Name(binary_, "binary", tr("Show words as bits"),
          tr("Show the words of the tables as bits in groups of four instead of hex"));
 
-    auto* nav = new QHBoxLayout;
-    nav->addWidget(place_);
-    nav->addStretch(1);
-    nav->addWidget(back_);
-    nav->addWidget(round_);
-    nav->addWidget(forward_);
-    nav->addSpacing(12);
-    nav->addWidget(next_block_);
-    nav->addSpacing(12);
-    nav->addWidget(play_button_);
-    nav->addWidget(pace_);
-    nav->addSpacing(12);
-    nav->addWidget(binary_);
-    return nav;
+    auto* where = new QHBoxLayout;
+    where->addWidget(place_);
+    where->addStretch(1);
+    auto* steps = new QHBoxLayout;
+    steps->addWidget(back_);
+    steps->addWidget(round_);
+    steps->addWidget(forward_);
+    steps->addSpacing(12);
+    steps->addWidget(next_block_);
+    steps->addStretch(1);
+    auto* play = new QHBoxLayout;
+    play->addWidget(play_button_);
+    play->addWidget(pace_);
+    play->addSpacing(12);
+    play->addWidget(binary_);
+    play->addStretch(1);
+    controls_ = new QBoxLayout(QBoxLayout::LeftToRight);
+    controls_->addLayout(steps);
+    controls_->addSpacing(12);
+    controls_->addLayout(play);
+    navigation_ = new QBoxLayout(QBoxLayout::LeftToRight);
+    navigation_->addLayout(where, 1);
+    navigation_->addLayout(controls_);
+    return navigation_;
 }
 
 QWidget* RoundsPage::buildPadded() {
@@ -345,8 +391,10 @@ QWidget* RoundsPage::buildComparison() {
     digests->addWidget(digest2_, 0, 1);
     digests->addWidget(xor_label, 1, 0);
     digests->addWidget(digest_xor_, 1, 1);
-    digests->addWidget(digest_bits_, 1, 2);
-    digests->setColumnStretch(3, 1);
+    // Below the xor rather than beside it: two 64-digit fields and a
+    // sentence do not fit a projector's width side by side.
+    digests->addWidget(digest_bits_, 2, 1);
+    digests->setColumnStretch(2, 1);
     auto* layout = new QVBoxLayout(comparison_);
     layout->addWidget(round_difference_);
     layout->addWidget(chart_);

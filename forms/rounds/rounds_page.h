@@ -13,7 +13,9 @@
 
 #include "forms/rounds/rounds_model.h"
 
+class QBoxLayout;
 class QCheckBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -46,6 +48,13 @@ public:
     bool playing() const { return play_.isActive(); }
     void stopPlaying();
     QString cellText(RoundRow row, RoundColumn column) const;
+
+    // Lays the tables and the explanation out for a page `width` pixels wide:
+    // side by side, or one above the other where the width is short.
+    void reflow(int width);
+    // After the window's text zoom changed the fonts: the word columns and
+    // rows fitted again, the cells rewritten in the new font.
+    void zoomed();
 
     // A typed message of up to this many bytes is shown as it is typed.
     static constexpr int kFollowBytes = 4096;
@@ -108,6 +117,16 @@ private:
     QTableWidget* schedule_;
     QTableWidget* words_;
     QTextBrowser* explanation_;
+    // What reflow() lays out anew: the place and the buttons below it, "Show"
+    // and "Latest hash" in the inputs, the padded message and schedule and
+    // the round table, the tables and the explanation.
+    static constexpr int kNarrowest = 4;
+    QBoxLayout* navigation_;
+    QBoxLayout* controls_;  // the step buttons, and Play with its pace and Bits
+    QGridLayout* inputs_;
+    QWidget* input_buttons_;
+    QBoxLayout* tables_;
+    QBoxLayout* middle_;
     QLabel* bits_title_;
     QLineEdit* bits_;
     QLineEdit* bits2_;

@@ -209,6 +209,13 @@ void RoundsPage::playStep() {
     refresh();
 }
 
+void RoundsPage::zoomed() {
+    fitWordColumns();
+    FitRows(schedule_);
+    FitRows(words_);
+    refresh();
+}
+
 void RoundsPage::fitWordColumns() {
     const QFont fixed = schedule_->font();
     const int word = FieldWidth(fixed, binary_->isChecked() ? 40 : 9);

@@ -1,15 +1,18 @@
 #include "forms/rounds/rounds_window.h"
 
+#include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include "forms/gui/text_zoom.h"
 #include "forms/rounds/block_check_page.h"
 #include "forms/rounds/explanation.h"
 #include "forms/rounds/round_terms.h"
@@ -39,12 +42,17 @@ RoundsWindow::RoundsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     rounds_ = new RoundsPage;
     rounds_->latest_hash = [this] { return latest_hash ? latest_hash() : HashSource{}; };
+    // The comparison's columns and chart widen the page: it lays itself out again.
+    rounds_->on_grown = [this] { reflowRounds(); };
     block_check_ = new BlockCheckPage;
 
     tabs_ = new QTabWidget;
     tabs_->setObjectName(QStringLiteral("tabs"));
     tabs_->setAccessibleName(tr("Rounds window pages"));
-    tabs_->addTab(Scrolled(rounds_), tr("&Rounds"));
+    QScrollArea* rounds_area = Scrolled(rounds_);
+    // The page lays itself out for the width it is shown in.
+    rounds_area->installEventFilter(this);
+    tabs_->addTab(rounds_area, tr("&Rounds"));
     tabs_->addTab(buildConstantsTab(), tr("C&onstants"));
     tabs_->addTab(block_check_, tr("Block chec&k"));
     for (int i = 0; i < tabs_->count(); ++i) tabs_->setTabToolTip(i, tabs_->widget(i)->accessibleDescription());
@@ -68,7 +76,7 @@ QWidget* RoundsWindow::buildConstantsTab() {
     table->setHorizontalHeaderLabels({tr("word"), tr("prime"), tr("root"), tr("fraction")});
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setColumnWidth(1, FieldWidth(fixed, 5));
-    table->setColumnWidth(2, FieldWidth(fixed, 19));
+    table->setColumnWidth(2, FieldWidth(fixed, 27));
     table->setColumnWidth(3, FieldWidth(fixed, 19));
     QStringList names;
     for (int row = 0; row < kConstants; ++row) {
@@ -76,8 +84,11 @@ QWidget* RoundsWindow::buildConstantsTab() {
         names << ConstantName(row);
         table->item(row, 0)->setText(Text(HexWord::from_value(c.word)));
         table->item(row, 1)->setText(QString::number(c.prime));
-        table->item(row, 2)->setText(
-            QStringLiteral("%1%2").arg(c.degree == 2 ? "√" : "∛", QString::fromStdString(c.root)));
+        // "√2 = 1.41421356…": the root of the prime, not of the number after it.
+        table->item(row, 2)->setText(QStringLiteral("%1%2 = %3…")
+                                         .arg(c.degree == 2 ? "√" : "∛")
+                                         .arg(c.prime)
+                                         .arg(QString::fromStdString(c.root)));
         table->item(row, 3)->setText(QString::fromStdString(c.fraction));
     }
     table->setVerticalHeaderLabels(names);
@@ -88,6 +99,8 @@ QWidget* RoundsWindow::buildConstantsTab() {
     origin->setObjectName(QStringLiteral("constantOrigin"));
     origin->setAccessibleName(tr("Origin of the selected constant"));
     origin->setFont(fixed);
+    // A root's digits stay on one line, not broken at the point.
+    origin->setWordWrapMode(QTextOption::WordWrap);
     connect(table, &QTableWidget::currentCellChanged, origin, [origin](int row) {
         if (row >= 0)
             origin->setHtml(
@@ -125,9 +138,25 @@ void RoundsWindow::placeBeside(const QRect& occupied) {
     move(at);
 }
 
+void RoundsWindow::setZoom(double factor) {
+    ApplyZoom(this, factor);
+    rounds_->zoomed();
+    reflowRounds();
+}
+
 void RoundsWindow::showHash(const HashSource& source) {
     tabs_->setCurrentIndex(0);
     rounds_->showHash(source);
+}
+
+bool RoundsWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && watched == tabs_->widget(0)) reflowRounds();
+    return QWidget::eventFilter(watched, event);
+}
+
+void RoundsWindow::reflowRounds() {
+    const auto* area = static_cast<QScrollArea*>(tabs_->widget(0));
+    rounds_->reflow(area->width() - area->verticalScrollBar()->sizeHint().width());
 }
 
 void RoundsWindow::hideEvent(QHideEvent* event) {

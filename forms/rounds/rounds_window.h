@@ -36,12 +36,19 @@ public:
     // never larger than the screen.
     void placeBeside(const QRect& occupied);
 
+    // Text zoom (TextZoom): fonts, tables and fields `factor` times their
+    // built size; the page lays itself out again.
+    void setZoom(double factor);
+
 protected:
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildConstantsTab();
     QSize fittingSize() const;
+    // The rounds page laid out for the width of its scroll area.
+    void reflowRounds();
 
     QTabWidget* tabs_;
     RoundsPage* rounds_;

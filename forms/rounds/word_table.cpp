@@ -53,6 +53,8 @@ QTableWidget* WordTable(const QFont& font, const QString& name, int rows, int co
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setSelectionMode(QAbstractItemView::ExtendedSelection);
     t->setWordWrap(false);
+    // Arrows move inside the table; Tab leaves it for the next control.
+    t->setTabKeyNavigation(false);
     t->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     t->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 6);
     t->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -100,7 +102,8 @@ QScrollArea* Scrolled(QWidget* page) {
 
 void SetWord(QTableWidgetItem* item, const QString& text, bool bold, const QColor& colour, const QString& tip) {
     item->setText(text);
-    QFont f = item->font();
+    // The table's own font (fixed width, zoomed with the window), bold or not.
+    QFont f = item->tableWidget() ? item->tableWidget()->font() : item->font();
     f.setBold(bold);
     item->setFont(f);
     if (colour.isValid())

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ranges>
 
 #include "analysis/expectation.h"
 
@@ -64,6 +65,18 @@ void StatisticsModel::sample(double hashes, double seconds, double rate) {
 void StatisticsModel::advance(double hashes) {
     if (hashes <= hashes_) return;
     hashes_ = hashes;
+    ++revision_;
+}
+
+double StatisticsModel::lastRate() const {
+    for (const ChartPoint& p : std::ranges::reverse_view(rate_))
+        if (p.y > 0) return p.y;
+    return 0;
+}
+
+void StatisticsModel::setLimit(std::int64_t limit) {
+    if (limit == limit_) return;
+    limit_ = limit;
     ++revision_;
 }
 
@@ -125,20 +138,9 @@ std::vector<std::string> StatisticsModel::facts() const {
     } else {
         out.push_back("expected: one block below the limit per " + GroupedNumber(per_block) + " hashes");
         const double rate = lastRate();
-        if (rate > 0) {
-            char text[96];
-            const double s = per_block / rate;
-            if (s < 120)
-                std::snprintf(text, sizeof text, "at %s hashes/s: one block per %.1f s", GroupedNumber(rate).c_str(),
-                              s);
-            else if (s < 7200)
-                std::snprintf(text, sizeof text, "at %s hashes/s: one block per %.1f min", GroupedNumber(rate).c_str(),
-                              s / 60);
-            else
-                std::snprintf(text, sizeof text, "at %s hashes/s: one block per %.1f h", GroupedNumber(rate).c_str(),
-                              s / 3600);
-            out.push_back(text);
-        }
+        if (rate > 0)
+            out.push_back("at " + GroupedNumber(rate) + " hashes/s: one block per " +
+                          analysis::DurationText(per_block / rate));
     }
     if (below_count_ > 0)
         out.push_back("so far: " + GroupedNumber(hashes_ / static_cast<double>(below_count_)) +
@@ -147,9 +149,12 @@ std::vector<std::string> StatisticsModel::facts() const {
     else
         out.push_back("so far: no block below the limit in " + GroupedNumber(hashes_) + " hashes");
     if (lowest_word_) {
-        char text[96];
-        std::snprintf(text, sizeof text, "lowest first word %08x, expected about %s", *lowest_word_,
-                      GroupedNumber(analysis::ExpectedLowest(hashes_)).c_str());
+        // Both in hex and in decimal, so that the two compare in either base.
+        const double expected = std::min(std::floor(analysis::ExpectedLowest(hashes_) + 0.5), 4294967295.0);
+        char text[128];
+        std::snprintf(text, sizeof text, "lowest first word %08x = %s, expected about %08x = %s", *lowest_word_,
+                      GroupedNumber(*lowest_word_).c_str(), static_cast<std::uint32_t>(expected),
+                      GroupedNumber(expected).c_str());
         out.push_back(text);
     }
     return out;
@@ -184,6 +189,64 @@ std::string StatisticsModel::csv(StatisticsChart chart) const {
         }
         break;
     }
+    return out;
+}
+
+std::string CountLabel(double value) {
+    static constexpr struct {
+        double size;
+        const char* suffix;
+    } kSuffixes[] = {{1e12, "T"}, {1e9, "G"}, {1e6, "M"}, {1e3, "k"}};
+    char text[32];
+    for (const auto& s : kSuffixes) {
+        if (std::fabs(value) >= s.size) {
+            std::snprintf(text, sizeof text, "%g%s", value / s.size, s.suffix);
+            return text;
+        }
+    }
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+std::vector<AxisTick> LinearTicks(double lo, double hi, int most, bool whole) {
+    std::vector<AxisTick> out;
+    if (!(hi > lo) || most < 1) return out;
+    const double rough = (hi - lo) / most;
+    const double decade = std::pow(10.0, std::floor(std::log10(rough)));
+    double step = decade * 10;
+    for (double m : {1.0, 2.0, 5.0})
+        if (decade * m >= rough) {
+            step = decade * m;
+            break;
+        }
+    if (whole) step = std::max(step, 1.0);
+    for (double k = std::ceil(lo / step - 1e-9); k * step <= hi * (1 + 1e-12); ++k) {
+        const double v = k * step;
+        out.push_back({v, CountLabel(std::fabs(v) < step * 1e-9 ? 0 : v)});
+    }
+    return out;
+}
+
+std::vector<AxisTick> DecadeTicks(double lo, double hi, int most) {
+    std::vector<AxisTick> out;
+    if (!(lo > 0) || !(hi > lo) || most < 1) return out;
+    const int first = static_cast<int>(std::ceil(std::log10(lo) - 1e-9));
+    const int last = static_cast<int>(std::floor(std::log10(hi) + 1e-9));
+    const int every = most > 1 ? std::max(1, (last - first + most - 2) / (most - 1)) : std::max(1, last - first);
+    for (int k = first; k <= last; ++k)
+        if ((k - first) % every == 0) out.push_back({static_cast<double>(k), CountLabel(std::pow(10.0, k))});
+    return out;
+}
+
+std::vector<AxisTick> PowerOfTwoTicks(double lo, double hi, int most) {
+    std::vector<AxisTick> out;
+    if (!(lo > 0) || !(hi > lo) || most < 1) return out;
+    const int first = static_cast<int>(std::ceil(std::log2(lo) - 1e-9));
+    const int last = static_cast<int>(std::floor(std::log2(hi) + 1e-9));
+    int every = 1;
+    while ((last - first) / every + 1 > most) every *= 2;
+    for (int k = (first + every - 1) / every * every; k <= last; k += every)
+        out.push_back({static_cast<double>(k), k == 0 ? std::string("1") : "2^" + std::to_string(k)});
     return out;
 }
 

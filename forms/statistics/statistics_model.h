@@ -40,6 +40,8 @@ public:
 
     // Hashes of the sequence after a single "Calc": no sample, no rate.
     void advance(double hashes);
+    // The limit the next run takes, shown before any block of it.
+    void setLimit(std::int64_t limit);
 
     // One stretch of a data file in place of the live run.
     void showStretch(const analysis::StretchHeader& header, const std::vector<analysis::CheckedRecord>& records);
@@ -71,7 +73,8 @@ public:
 
 private:
     void Thin(std::vector<ChartPoint>& series);
-    double lastRate() const { return rate_.empty() ? 0 : rate_.back().y; }
+    // The latest rate of a running search; a pause (rate 0) keeps the one before.
+    double lastRate() const;
 
     std::vector<ChartPoint> lowest_, below_, rate_;
     double hashes_ = 0;
@@ -88,6 +91,25 @@ private:
 // both ends stay. points are sorted by x.
 std::vector<ChartPoint> ThinnedForChart(const std::vector<ChartPoint>& points, double x_end, bool log_x,
                                         std::size_t columns = 300);
+
+// A labelled tick of a chart axis; `at` is where it goes on the axis (for a
+// log axis, the logarithm of its value).
+struct AxisTick {
+    double at = 0;
+    std::string label;
+};
+
+// A count in a few characters: 999, 1k, 2.5k, 10k, 1M, 1.5G.
+std::string CountLabel(double value);
+// Ticks at 1, 2 or 5 x 10^k across lo..hi, at most `most` of them; `whole`
+// keeps the step at 1 or more (counted blocks).
+std::vector<AxisTick> LinearTicks(double lo, double hi, int most, bool whole = false);
+// Ticks at powers of ten across lo..hi (lo > 0), at log10 of each; every
+// second or third power where all would be more than `most`.
+std::vector<AxisTick> DecadeTicks(double lo, double hi, int most);
+// Ticks at powers of two across lo..hi (lo > 0), labelled 2^k, at log2 of
+// each; the exponent steps by 1, 2, 4 or 8 to keep at most `most`.
+std::vector<AxisTick> PowerOfTwoTicks(double lo, double hi, int most);
 
 // A data file read off the window thread: every stretch and record, the
 // findings and the summary. progress gets the bytes read so far; cancel ends

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QAbstractTableModel>
 #include <QAreaSeries>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -74,11 +76,32 @@ private:
 
 namespace {
 
+// Three charts and their buttons in the height of a 720-line projector at
+// 1.5x, before anything scrolls.
+constexpr int kChartMinimumHeight = 150;
+// Labelled ticks an axis shows at most: short labels that never elide, on a
+// chart as narrow as a projector at 1.5x leaves.
+constexpr int kTicks = 6;
+constexpr int kHeightTicks = 4;  // up the side of a chart a few lines high
+
 QList<QPointF> Points(const std::vector<ChartPoint>& points, double floor) {
     QList<QPointF> out;
     out.reserve(static_cast<qsizetype>(points.size()));
     for (const auto& p : points) out.append(QPointF(std::max(p.x, 1.0), std::max(p.y, floor)));
     return out;
+}
+
+// The shown axis of a chart: its range and its labelled ticks, rebuilt only
+// when they change.
+void SetTicks(QCategoryAxis* axis, const std::vector<AxisTick>& ticks, double lo, double hi) {
+    QStringList labels;
+    for (const auto& t : ticks) labels << QString::fromStdString(t.label);
+    if (labels != axis->categoriesLabels() || axis->min() != lo || axis->max() != hi) {
+        for (const QString& old : axis->categoriesLabels()) axis->remove(old);
+        axis->setStartValue(lo - (hi - lo) * 1e-6);
+        for (const auto& t : ticks) axis->append(QString::fromStdString(t.label), t.at);
+        axis->setRange(lo, hi);
+    }
 }
 
 // A step line: the value holds until the next point.
@@ -102,7 +125,20 @@ StatisticsWindow::StatisticsWindow(QWidget* parent) : QWidget(parent, Qt::Window
     setAccessibleDescription(
         "Charts of the search's lowest first word, blocks below the limit and rate, live or "
         "read from a data file");
-    auto* top = new QHBoxLayout(this);
+    // On a small screen (a projector at 1.5x) the window is as small as the
+    // screen and its contents scroll.
+    auto* content = new QWidget;
+    content->setObjectName("StatisticsContent");
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName("StatisticsScroll");
+    scroll->setAccessibleName("Search Statistics");
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+    auto* top = new QHBoxLayout(content);
     auto* charts = new QVBoxLayout;
     charts->addWidget(makeChart(StatisticsChart::Lowest, "Lowest first word against hashes", true));
     charts->addWidget(makeChart(StatisticsChart::Below, "Blocks below the limit against hashes", false));
@@ -148,6 +184,8 @@ StatisticsWindow::StatisticsWindow(QWidget* parent) : QWidget(parent, Qt::Window
     table_->setModel(records_);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Arrows move inside the table; Tab leaves it for the next control.
+    table_->setTabKeyNavigation(false);
     table_->verticalHeader()->setVisible(false);
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->setToolTip("Double-click a record to see its hash round by round");
@@ -191,26 +229,31 @@ void StatisticsWindow::addAxes(Chart& c, StatisticsChart which, bool log_log) {
     if (log_log) {
         auto* x = new QLogValueAxis;
         x->setBase(10);
-        x->setLabelFormat("%.0g");
-        x->setTitleText("hashes");
         auto* y = new QLogValueAxis;
         y->setBase(16);
-        y->setLabelFormat("%.0g");
-        y->setTitleText("first word");
         c.x = x;
         c.y = y;
     } else {
-        auto* x = new QValueAxis;
-        x->setLabelFormat("%.3g");
-        x->setTitleText(which == StatisticsChart::Rate ? "seconds" : "hashes");
-        auto* y = new QValueAxis;
-        y->setLabelFormat("%.3g");
-        y->setTitleText(which == StatisticsChart::Rate ? "hashes/s" : "blocks");
-        c.x = x;
-        c.y = y;
+        c.x = new QValueAxis;
+        c.y = new QValueAxis;
     }
+    // The series keep their axes, hidden; the ones shown label round values
+    // ("1k", "2^20") that the axes' own number formats cannot write.
+    const auto shown = [](const char* title) {
+        auto* axis = new QCategoryAxis;
+        axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        axis->setTitleText(title);
+        return axis;
+    };
+    c.x_shown = shown(which == StatisticsChart::Rate ? "seconds" : "hashes");
+    c.y_shown = shown(which == StatisticsChart::Lowest  ? "first word"
+                      : which == StatisticsChart::Below ? "blocks"
+                                                        : "hashes/s");
+    for (QAbstractAxis* hidden : {c.x, c.y}) hidden->setVisible(false);
     c.chart->addAxis(c.x, Qt::AlignBottom);
     c.chart->addAxis(c.y, Qt::AlignLeft);
+    c.chart->addAxis(c.x_shown, Qt::AlignBottom);
+    c.chart->addAxis(c.y_shown, Qt::AlignLeft);
 }
 
 void StatisticsWindow::addSeries(Chart& c, StatisticsChart which) {
@@ -278,7 +321,7 @@ QWidget* StatisticsWindow::makeChart(StatisticsChart which, const QString& title
     c.view = new QChartView(c.chart);
     // Smooth lines cost more to paint than the search can spare during a run.
     c.view->setRenderHint(QPainter::Antialiasing, false);
-    c.view->setMinimumHeight(200);
+    c.view->setMinimumHeight(kChartMinimumHeight);
     c.view->setAccessibleName(title);
     return chartBox(which, title, c.view);
 }
@@ -306,6 +349,8 @@ void StatisticsWindow::draw() {
     lowest.band_high->replace(Points(m.lowestBand(0.9), 1));
     lowest.x->setRange(1.0, n);
     lowest.y->setRange(1.0, analysis::kWords);
+    SetTicks(lowest.x_shown, DecadeTicks(1, n, kTicks), 0, std::log10(n));
+    SetTicks(lowest.y_shown, PowerOfTwoTicks(1, analysis::kWords, kHeightTicks - 1), 0, 32);
 
     Chart& below = charts_[1];
     const bool reached = m.limitReached();
@@ -323,6 +368,8 @@ void StatisticsWindow::draw() {
             std::max(top, analysis::PoissonQuantile(analysis::ExpectedBelow(n, static_cast<double>(m.limit())), 0.95));
     below.x->setRange(0.0, n);
     below.y->setRange(0.0, top * 1.1);
+    SetTicks(below.x_shown, LinearTicks(0, n, kTicks, true), 0, n);
+    SetTicks(below.y_shown, LinearTicks(0, top * 1.1, kHeightTicks, true), 0, top * 1.1);
 
     Chart& rate = charts_[2];
     rate.data->replace(Points(ThinnedForChart(m.rate(), 0, false), 0));
@@ -333,6 +380,8 @@ void StatisticsWindow::draw() {
     }
     rate.x->setRange(0.0, last);
     rate.y->setRange(0.0, fastest * 1.15);
+    SetTicks(rate.x_shown, LinearTicks(0, last, kTicks), 0, last);
+    SetTicks(rate.y_shown, LinearTicks(0, fastest * 1.15, kHeightTicks), 0, fastest * 1.15);
 
     QString text;
     for (const auto& line : m.facts()) text += QString::fromStdString(line) + "\n";

@@ -17,6 +17,7 @@ class QChartView;
 class QLineSeries;
 class QAreaSeries;
 class QAbstractAxis;
+class QCategoryAxis;
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -67,8 +68,12 @@ private:
         QLineSeries* band_low = nullptr;
         QLineSeries* band_high = nullptr;
         QAreaSeries* band = nullptr;
+        // The series' axes (hidden), and the axes shown in their place with
+        // ticks at round values (see AxisTick).
         QAbstractAxis* x = nullptr;
         QAbstractAxis* y = nullptr;
+        QCategoryAxis* x_shown = nullptr;
+        QCategoryAxis* y_shown = nullptr;
     };
     QWidget* makeChart(StatisticsChart which, const QString& title, bool log_log);
     // makeChart's parts: the axes (log-log for the lowest first word), the

@@ -120,6 +120,8 @@ TEST(StatisticsModel, FactsAndCsv) {
     EXPECT_EQ(facts[1], "expected: one block below the limit per 1,048,832 hashes");
     EXPECT_EQ(facts[2], "at 100,000 hashes/s: one block per 10.5 s");
     EXPECT_EQ(facts[3], "so far: 4,096 hashes per block below the limit (1 in 4,096)");
+    // The lowest word and its expectation in the same bases.
+    EXPECT_EQ(facts[4], "lowest first word 00000010 = 16, expected about 000fff00 = 1,048,320");
     const std::string lowest = m.csv(StatisticsChart::Lowest);
     EXPECT_EQ(lowest.substr(0, lowest.find('\n')), "hashes,lowest first word,expected lowest,10 %,90 %");
     EXPECT_NE(lowest.find("\n3000,16,"), std::string::npos) << lowest;
@@ -128,6 +130,51 @@ TEST(StatisticsModel, FactsAndCsv) {
     StatisticsModel zero;
     zero.block(1, 7, 0);
     EXPECT_EQ(zero.facts()[1], "no hash is below the limit 0");
+    // A fast run at a high limit: milliseconds, not "0.0 s".
+    StatisticsModel fast;
+    fast.block(1, 7, 0x10000000);
+    fast.sample(1000, 1, 5000);
+    EXPECT_EQ(fast.facts()[2], "at 5,000 hashes/s: one block per 3.2 ms");
+}
+
+// Axis labels a learner reads at a glance: "1k", not "1e+03" or "2.85e+03".
+TEST(StatisticsAxes, CountLabelsAreShort) {
+    struct Row {
+        const char* fault;
+        double value;
+        const char* label;
+    } rows[] = {{"ExponentForThousands", 1000, "1k"},
+                {"HalfStepsKeepTheirDecimal", 2500, "2.5k"},
+                {"Millions", 2e6, "2M"},
+                {"BelowAThousandPlain", 500, "500"},
+                {"Zero", 0, "0"},
+                {"SecondsBelowOne", 0.5, "0.5"},
+                {"Billions", 4.5e9, "4.5G"}};
+    for (const Row& r : rows) EXPECT_EQ(CountLabel(r.value), r.label) << r.fault;
+}
+
+std::vector<std::string> Labels(const std::vector<AxisTick>& ticks) {
+    std::vector<std::string> out;
+    for (const auto& t : ticks) out.push_back(t.label);
+    return out;
+}
+
+TEST(StatisticsAxes, TicksAtRoundValues) {
+    // 0..2850 in at most 6 ticks: steps of 500, never 475.
+    EXPECT_EQ(Labels(LinearTicks(0, 2850, 6)), (std::vector<std::string>{"0", "500", "1k", "1.5k", "2k", "2.5k"}));
+    // Counted blocks: 0..3 never ticks at 0.5.
+    EXPECT_EQ(Labels(LinearTicks(0, 3, 6, true)), (std::vector<std::string>{"0", "1", "2", "3"}));
+    // A hashes axis over 1..70,000 on a log scale: decades, not "7e+04".
+    const auto decades = DecadeTicks(1, 70000, 6);
+    EXPECT_EQ(Labels(decades), (std::vector<std::string>{"1", "10", "100", "1k", "10k"}));
+    EXPECT_DOUBLE_EQ(decades[3].at, 3);
+    // Too many decades for the room: every third one.
+    EXPECT_EQ(Labels(DecadeTicks(1, 1e12, 6)), (std::vector<std::string>{"1", "1k", "1M", "1G", "1T"}));
+    // First words 1..2^32: powers of two, 2^k.
+    const auto words = PowerOfTwoTicks(1, 4294967296.0, 5);
+    EXPECT_EQ(Labels(words), (std::vector<std::string>{"1", "2^8", "2^16", "2^24", "2^32"}));
+    EXPECT_DOUBLE_EQ(words[4].at, 32);
+    EXPECT_TRUE(LinearTicks(5, 5, 6).empty());
 }
 
 }  // namespace

@@ -12,6 +12,12 @@
 namespace talvoren::forms {
 namespace {
 
+// XOR, AND and ADD combine all three input words; the third word is what
+// makes a two-word operation.
+constexpr const char* kXorTip = "x ⊕ y ⊕ z: leave the third word 00000000 to xor two words";
+constexpr const char* kAndTip = "x ∧ y ∧ z: type ffffffff as the third word to and two words";
+constexpr const char* kAddTip = "x + y + z mod 2^32: leave the third word 00000000 to add two words";
+
 constexpr AccessibleText kAccessible[] = {
     {nullptr, "Test Form", "One word operation on typed words, shown as hex words and as 32 bits"},
     {"CommandCalc", "", "Applies the selected operation"},
@@ -20,7 +26,9 @@ constexpr AccessibleText kAccessible[] = {
     {"Tn", "n: count", "The count of RightRotate and RightShift"},
     {"Tin(0)", "First input word", "8 hexadecimal digits; the only word RightRotate and RightShift read"},
     {"Tin(1)", "Second input word", "8 hexadecimal digits; the second operand of XOR, AND and ADD"},
-    {"Tin(2)", "Third input word", "8 hexadecimal digits; combined with the result of the first two"},
+    {"Tin(2)", "Third input word",
+     "8 hexadecimal digits; XOR, AND and ADD combine it with the first two: ffffffff for an AND of two words, "
+     "00000000 for XOR and ADD"},
     {"Tinbin(0)", "First input as bits", "The first input word as 32 bits, or its decimal value for ADD"},
     {"Tinbin(1)", "Second input as bits", "The second input word as 32 bits, or its decimal value for ADD"},
     {"Tinbin(2)", "Third input as bits", "The third input word as 32 bits, or its decimal value for ADD"},
@@ -48,9 +56,9 @@ TestWindow::TestWindow(TestForm& form, QWidget* parent) : FormView(form, parent)
     // standard and the rounds window use.
     static const char* const kStandardNames[] = {"x ⋙ n, rotation right by n",
                                                  "x ≫ n, shift right by n",
-                                                 "x ⊕ y",
-                                                 "x ∧ y",
-                                                 "x + y mod 2^32",
+                                                 kXorTip,
+                                                 kAndTip,
+                                                 kAddTip,
                                                  "Σ0(x) = (x ⋙ 2) ⊕ (x ⋙ 13) ⊕ (x ⋙ 22)",
                                                  "Σ1(x) = (x ⋙ 6) ⊕ (x ⋙ 11) ⊕ (x ⋙ 25)",
                                                  "σ0(x) = (x ⋙ 7) ⊕ (x ⋙ 18) ⊕ (x ≫ 3)",
