@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace talvoren::analysis {
 
@@ -41,5 +42,8 @@ std::string ExpectationLine(double limit, std::uint64_t found, std::uint64_t has
 
 // 12418 as "12,418".
 std::string GroupedNumber(double value);
+
+// "1 hash", "12 hashes": a count in plain digits and its noun, singular for one.
+std::string CountOf(std::uint64_t count, std::string_view one, std::string_view many);
 
 }  // namespace talvoren::analysis
