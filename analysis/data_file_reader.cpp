@@ -533,8 +533,8 @@ std::string WholeColumn(double value) {
     int exponent = 0;
     std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), end, exponent);
     std::string whole = std::string(1, text[0]) + std::string(text.substr(2, e - 2));
-    if (exponent >= 14) return whole + std::string(static_cast<std::size_t>(exponent - 14), '0');
-    whole.resize(static_cast<std::size_t>(exponent + 1));
+    if (exponent >= 14) return whole + std::string(static_cast<std::size_t>(exponent) - 14, '0');
+    whole.resize(static_cast<std::size_t>(exponent) + 1);
     return whole;
 }
 

@@ -89,8 +89,8 @@ private:
 // Longest line kept whole; a longer one is reported by its length. A header
 // holds the message, which the windows take at any length: headers are kept
 // up to a much larger bound.
-inline constexpr std::size_t kLongestLine = 64 * 1024;
-inline constexpr std::size_t kLongestHeader = 64 * 1024 * 1024;
+inline constexpr std::size_t kLongestLine = std::size_t{64} * 1024;
+inline constexpr std::size_t kLongestHeader = std::size_t{64} * 1024 * 1024;
 
 struct Finding {
     std::uint64_t line = 0;  // 1-based; 0 for the file as a whole

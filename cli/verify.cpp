@@ -127,11 +127,12 @@ void AddVerify(CLI::App& app, int& status) {
         "sequence's first block; every column a number. Not checked: the time columns' values (the clock is "
         "not in the file), the volumes of a stretch that does not start a count (the hashes before it are not in "
         "the file), and blocks left out between two records (only a new search over those nonces would tell). A "
-        "stretch the windows continued under another limit without a header is reported as not blocks.\n"
+        "stretch that older versions of the windows continued under another limit without a header is reported "
+        "as records that are not blocks.\n"
         "Prints one line per finding (FILE:LINE: what is wrong) and a summary per file. SIGINT, SIGTERM and "
         "SIGHUP stop it with the findings so far and a summary ending \"stopped at line N\". Exit status: 0 every "
         "record matches, 1 any finding, 2 a file that cannot be read or standard output that cannot be written, "
-        "128 + the signal that stopped it.");
+        "128 + the signal that stopped it.\n");
     verify->callback([&status, files] {
         if (files->empty()) files->push_back(kDataFileName);
         CatchStopSignals();
