@@ -23,7 +23,11 @@ namespace talvoren::analysis {
 
 // A stretch's header: "Nonce  5 Limit 255 Msg I am Orvantis".
 struct StretchHeader {
-    std::optional<std::uint64_t> nonce;  // none: the stretch starts with the message alone
+    // The first nonce when it is a whole number from 0 up; none: the message
+    // alone, or a nonce typed in the windows as -3 or 2.5 (see nonce_text).
+    std::optional<std::uint64_t> nonce;
+    std::string nonce_text;   // as written, without its blank; empty: the message alone
+    double nonce_value = -1;  // -1: the message alone
     std::int64_t limit = 0;
     std::string message;
 };
@@ -31,21 +35,33 @@ struct StretchHeader {
 // The columns of a block record that can be checked.
 struct BlockRecordColumns {
     std::uint64_t block = 0;             // block number of the sequence
-    std::optional<std::uint64_t> nonce;  // none: the message alone
+    std::optional<std::uint64_t> nonce;  // a whole nonce from 0 up; none: see nonce_text
+    std::string nonce_text;              // as written; empty: the message alone
+    double nonce_value = -1;             // -1: the message alone
     std::uint32_t number = 0;            // the first word as a decimal number
     std::uint32_t word = 0;              // the first word as a hex word
     std::uint64_t hashes = 0;            // the nonce + 2 column
+};
+
+// Columns of a record whose values follow from the stretch, as written;
+// they point into the line parsed.
+struct RecordTexts {
+    std::string_view seconds_per_hash, seconds_per_block;
+    std::string_view volume, average_volume;  // volume holds both when they run together
 };
 
 struct ParsedLine {
     enum class Kind { Header, Record, Other } kind = Kind::Other;
     StretchHeader header;
     BlockRecordColumns record;
+    RecordTexts texts;
     std::string problem;  // Other: what is wrong with the line
 };
 
 // One line without its line end. A line the writer never writes gets Other
-// and the reason.
+// and the reason: any column that is not a number as the record writes it,
+// a number that is not its first word, a hashes column that is not nonce + 2,
+// a ratio column other than the text the record writes for its first word.
 ParsedLine ParseDataFileLine(std::string_view line);
 
 // The first word of a block record (its hex word column), without checking
@@ -70,8 +86,11 @@ private:
     std::uint64_t below_ = 0;
 };
 
-// Longest line kept whole; a longer one is reported by its length.
-inline constexpr std::size_t kLongestLine = 64 * 1024;
+// Longest line kept whole; a longer one is reported by its length. A header
+// holds the message, which the windows take at any length: headers are kept
+// up to a much larger bound.
+inline constexpr std::size_t kLongestLine = std::size_t{64} * 1024;
+inline constexpr std::size_t kLongestHeader = std::size_t{64} * 1024 * 1024;
 
 struct Finding {
     std::uint64_t line = 0;  // 1-based; 0 for the file as a whole
@@ -118,11 +137,16 @@ public:
     void Feed(std::string_view bytes);
     // The last line, if it has no line end, and every record still waiting.
     void Finish();
+    // Stops early (a signal): the records read so far are hashed and their
+    // findings passed on; a line not yet ended is left unread.
+    void Stop();
 
     const VerifyTotals& totals() const { return totals_; }
 
     // "12,418 records in 37 stretches: all match", or the count of findings.
     std::string Summary() const;
+    // The number of the last line read whole.
+    std::uint64_t lastLine() const { return totals_.lines; }
 
 private:
     struct Pending {
@@ -146,6 +170,7 @@ private:
     // line: at most kLongestLine bytes of it; size: its whole length, cr: it
     // ended in a carriage return.
     void Line(std::string_view line, std::uint64_t size, bool cr, std::uint64_t number, bool ended);
+    void ClearPartial();
     void Add(Pending p);
     void AddFinding(std::uint64_t line, std::string text);
     // Hashes the waiting records and passes the events on; a full batch is
@@ -167,6 +192,19 @@ private:
     std::uint64_t stretch_line_ = 0;
     std::uint64_t stretch_records_ = 0;
     std::optional<std::uint64_t> last_block_;
+    // What the records before give the next one: the last nonce, the running
+    // minimum after it (a block must be below it; 0: the next hash starts a
+    // sequence and is a block), and in a stretch that starts a count (its
+    // first record is block 1) the hashes, blocks and average volume of the
+    // sequence as the search counted them.
+    double last_nonce_ = -1;
+    double minimum_ = 0;
+    bool counted_ = false;
+    double first_nonce_ = -1;
+    double blocks_in_sequence_ = 0;
+    double average_volume_ = 0;
+    // Checks a record against what its stretch and the records before give.
+    void CheckAgainstStretch(const ParsedLine& p, std::uint64_t number);
 
     // Events waiting for their records' hashes, all of the current stretch;
     // and the batch before them while a second thread hashes it.

@@ -94,11 +94,17 @@ std::string DurationText(double seconds) {
     return text;
 }
 
+std::string CountOf(std::uint64_t count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
 std::string ExpectationLine(double limit, std::uint64_t found, std::uint64_t hashes) {
     const std::string found_text =
         "; found " + GroupedNumber(static_cast<double>(found)) + " in " + GroupedNumber(static_cast<double>(hashes));
     if (limit <= 0) return "expected no block below the limit 0" + found_text;
-    return "expected one block below the limit per " + GroupedNumber(HashesPerBlock(limit)) + " hashes" + found_text;
+    const std::string per = GroupedNumber(HashesPerBlock(limit));
+    return "expected one block below the limit per " + (per == "1" ? std::string("hash") : per + " hashes") +
+           found_text;
 }
 
 }  // namespace talvoren::analysis

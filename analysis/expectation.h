@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace talvoren::analysis {
 
@@ -45,5 +46,7 @@ std::string GroupedNumber(double value);
 // A duration in the unit that fits, one decimal below 100 of it: "3.2 ms",
 // "45.3 s", "4.0 h", "12.0 days", "250 ns"; "40.0 µs" rather than "0.0 s".
 std::string DurationText(double seconds);
+// "1 hash", "12 hashes": a count in plain digits and its noun, singular for one.
+std::string CountOf(std::uint64_t count, std::string_view one, std::string_view many);
 
 }  // namespace talvoren::analysis

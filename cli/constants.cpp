@@ -2,8 +2,11 @@
 // the prime and the root its bits come from.
 
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "cli/commands.h"
+#include "cli/run.h"
 #include "hexword/constant_roots.h"
 #include "hexword/hexword.h"
 
@@ -29,7 +32,18 @@ void AddConstants(CLI::App& app, int& status) {
         "constants",
         "Print H0..H7 and K0..K63, each with the prime and the root (square root for H, cube root for K) whose "
         "fractional part's first 32 bits make the word");
-    constants->callback([&status] { status = Constants(); });
+    // Arguments are refused in words, an empty one too.
+    constants->allow_extras();
+    constants->callback([&status, constants] {
+        const std::vector<std::string> extra = constants->remaining();
+        if (!extra.empty())
+            throw CLI::ExtrasError(
+                "constants takes no arguments, but was given " +
+                    (extra.front().empty() ? std::string("an empty one") : ShownArgument(extra.front())) +
+                    (extra.size() > 1 ? " and " + std::to_string(extra.size() - 1) + " more" : std::string()),
+                CLI::ExitCodes::ExtrasError);
+        status = Constants();
+    });
 }
 
 }  // namespace talvoren::cli

@@ -120,6 +120,66 @@ std::uint64_t ReadWholeNumber(std::string_view text, const std::string& option, 
     return value;
 }
 
+namespace {
+
+// Length of the UTF-8 sequence at text[at] when it is a whole, printable one
+// (no control character); 0 otherwise.
+std::size_t PrintableUtf8(std::string_view text, std::size_t at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c < 0x80) return c >= 0x20 && c != 0x7f ? 1 : 0;
+    const std::size_t n = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+    if (n == 0 || at + n > text.size()) return 0;
+    for (std::size_t i = 1; i < n; ++i)
+        if ((static_cast<unsigned char>(text[at + i]) & 0xc0) != 0x80) return 0;
+    const auto second = static_cast<unsigned char>(text[at + 1]);
+    // Overlong forms, surrogates and code points past U+10FFFF.
+    if ((c == 0xe0 && second < 0xa0) || (c == 0xed && second > 0x9f) || (c == 0xf0 && second < 0x90) ||
+        (c == 0xf4 && second > 0x8f))
+        return 0;
+    return n;
+}
+
+std::string ByteText(unsigned char c) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    return std::string("byte ") + kDigits[c >> 4] + kDigits[c & 15];
+}
+
+}  // namespace
+
+std::string ShownArgument(std::string_view text) {
+    bool clean = true;
+    for (std::size_t at = 0; at < text.size() && clean;) {
+        const std::size_t n = PrintableUtf8(text, at);
+        clean = n != 0;
+        at += n;
+    }
+    if (clean) return "'" + std::string(text) + "'";
+    std::string shown;
+    std::string run;
+    const auto flush = [&] {
+        if (run.empty()) return;
+        shown += (shown.empty() ? "'" : " '") + run + "'";
+        run.clear();
+    };
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c < 0x7f) {
+            run += ch;
+            continue;
+        }
+        flush();
+        shown += (shown.empty() ? "" : " ") + ByteText(c);
+    }
+    flush();
+    return shown;
+}
+
+std::string ShownCharacter(std::string_view text, std::size_t at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c >= 0x20 && c < 0x7f) return std::string("'") + text[at] + "'";
+    return ByteText(c);
+}
+
 bool StdoutReaderGone() {
     pollfd out{STDOUT_FILENO, 0, 0};
     // Only errors and hang-ups are reported for no events: a pipe without a

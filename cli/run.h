@@ -31,6 +31,14 @@ int RunCommandLine(int argc, const char* const* argv, std::string_view version, 
 // CLI::ValidationError naming the option and its range (a usage error).
 std::uint64_t ReadWholeNumber(std::string_view text, const std::string& option, std::uint64_t min, std::uint64_t max);
 
+// A command-line value as a message shows it: 'text' when it is printable
+// UTF-8; otherwise its printable ASCII as it is and every other byte as
+// "byte ff", so that no raw byte reaches the terminal.
+std::string ShownArgument(std::string_view text);
+// The character at byte `at` of text: 'x', or "byte ff" for a byte that is
+// not printable ASCII.
+std::string ShownCharacter(std::string_view text, std::size_t at);
+
 // Standard output is a pipe or socket whose reader has gone, found without
 // writing. It then counts as a failed write (EPIPE): std::cout goes bad and
 // RunCommandLine reports the write error, so a run with nothing due to write

@@ -78,10 +78,10 @@ public:
         last_ = now;
         shown_ = true;
         char line[160];
-        std::snprintf(line, sizeof line, "\r%.0f hashes/s, %llu hashes, %llu blocks, %.0f s\033[K",
+        std::snprintf(line, sizeof line, "\r%.0f hashes/s, %s, %s, %.0f s\033[K",
                       p.seconds > 0 ? static_cast<double>(p.hashes) / p.seconds : 0.0,
-                      static_cast<unsigned long long>(p.hashes), static_cast<unsigned long long>(p.blocks),
-                      std::floor(p.seconds));
+                      analysis::CountOf(p.hashes, "hash", "hashes").c_str(),
+                      analysis::CountOf(p.blocks, "block", "blocks").c_str(), std::floor(p.seconds));
         std::cerr << line << std::flush;
     }
     void Wipe() {
@@ -258,10 +258,11 @@ int Search(const SearchArgs& args, bool nonce_given, bool count_given, bool seco
     progress.Wipe();
     std::cout.flush();
     char summary[200];
-    std::snprintf(summary, sizeof summary, "%llu hashes, %.2f s, %.0f hashes/s, %llu blocks, lowest first word %s",
-                  static_cast<unsigned long long>(r.hashes), r.seconds,
+    std::snprintf(summary, sizeof summary, "%s, %.2f s, %.0f hashes/s, %s, lowest first word %s",
+                  analysis::CountOf(r.hashes, "hash", "hashes").c_str(), r.seconds,
                   r.seconds > 0 ? static_cast<double>(r.hashes) / r.seconds : 0.0,
-                  static_cast<unsigned long long>(r.blocks), r.lowest ? HexWordText(*r.lowest).c_str() : "none");
+                  analysis::CountOf(r.blocks, "block", "blocks").c_str(),
+                  r.lowest ? HexWordText(*r.lowest).c_str() : "none");
     std::cerr << summary << '\n';
     std::cerr << analysis::ExpectationLine(static_cast<double>(options.limit), counted.below(), r.hashes) << '\n';
     if (const int signal = g_signal.load(); signal != 0) return 128 + signal;

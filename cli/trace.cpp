@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/run.h"
 #include "engine/hash_recording.h"
 #include "engine/search.h"
 #include "engine/search_input.h"
@@ -24,14 +25,20 @@ struct TraceArgs {
 
 std::optional<std::string> NonceOption(const std::string& text, const char* option) {
     // Digits only, as every subcommand reads a nonce: no blanks around them.
-    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-    std::optional<std::string> nonce = digits ? NonceTextOf(text) : std::nullopt;
-    if (!nonce || nonce->empty()) {
-        std::cerr << "talvoren-cli: trace: " << option << " '" << text << "' is not a whole number from 0 to "
-                  << NonceText(kLastExactNonce).substr(1) << '\n';
-        return std::nullopt;
-    }
-    return nonce;
+    const std::string last = NonceText(kLastExactNonce).substr(1);
+    const std::size_t bad = text.find_first_not_of("0123456789");
+    std::string reason;
+    if (text.empty())
+        reason = std::string(option) + " is empty";
+    else if (bad != std::string::npos)
+        reason = std::string(option) + " " + ShownArgument(text) +
+                 " is not a whole number: " + ShownCharacter(text, bad) + " is not a digit";
+    else if (const auto nonce = NonceTextOf(text); nonce && !nonce->empty())
+        return nonce;
+    else
+        reason = std::string(option) + " " + text + " is above " + last + ", the last nonce hashed exactly";
+    std::cerr << "talvoren-cli: trace: " << reason << "; give a whole number from 0 to " << last << '\n';
+    return std::nullopt;
 }
 
 void PrintRounds(std::size_t block, const std::array<RoundDifference, 64>& rounds) {
@@ -50,10 +57,7 @@ void PrintRounds(std::size_t block, const std::array<RoundDifference, 64>& round
 }
 
 int Trace(const TraceArgs& args, bool nonce_given, bool compare_given, bool compare_message_given) {
-    if (!compare_given && !compare_message_given) {
-        std::cerr << "talvoren-cli: trace: give --compare NONCE2 or --compare-message M2 (see --help)\n";
-        return kUsageError;
-    }
+    // A bad value is named before anything is asked for.
     HashSource first{args.message, ""};
     if (nonce_given) {
         const auto nonce = NonceOption(args.nonce, "--nonce");
@@ -65,6 +69,10 @@ int Trace(const TraceArgs& args, bool nonce_given, bool compare_given, bool comp
         const auto nonce = NonceOption(args.compare_nonce, "--compare");
         if (!nonce) return kUsageError;
         second.nonce_text = *nonce;
+    }
+    if (!compare_given && !compare_message_given) {
+        std::cerr << "talvoren-cli: trace: give --compare NONCE2 or --compare-message M2 (see --help)\n";
+        return kUsageError;
     }
 
     const HashRecording x = RecordHash(first);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -13,13 +14,31 @@
 #include <vector>
 
 #include "analysis/data_file_reader.h"
+#include "analysis/expectation.h"
 #include "cli/commands.h"
+#include "cli/run.h"
 #include "engine/search.h"
 
 namespace talvoren::cli {
 namespace {
 
 constexpr int kCannotRead = 2;
+// Standard output could not be written: as bad as a file that cannot be read.
+constexpr int kCannotWrite = 2;
+
+// The signal that asked verify to stop; 0 while none did.
+volatile std::sig_atomic_t g_stop_signal = 0;
+
+extern "C" void OnStopSignal(int signal) { g_stop_signal = signal; }
+
+// SIGINT, SIGTERM and SIGHUP interrupt a read (no SA_RESTART), so verify
+// stops between two reads and reports what it found up to there.
+void CatchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
 
 // Closes the descriptor on every way out.
 struct Descriptor {
@@ -29,10 +48,15 @@ struct Descriptor {
     }
 };
 
-// 0 all match, 1 a finding, 2 the file cannot be read.
+// 0 all match, 1 a finding, 2 the file cannot be read; with a signal, what
+// was read so far is checked and summed up, and 128 + the signal returned.
 int VerifyFile(const std::string& path) {
     Descriptor file;
     const std::string name = path == "-" ? "standard input" : path;
+    if (path.empty()) {
+        std::cerr << "talvoren-cli: verify: a file name is empty; give a data file (or - for standard input)\n";
+        return kCannotRead;
+    }
     if (path == "-") {
         file.fd = STDIN_FILENO;
     } else {
@@ -55,7 +79,7 @@ int VerifyFile(const std::string& path) {
     analysis::DataFileVerifier verifier(
         {[&name](const Finding& f) { std::cout << name << ':' << f.line << ": " << f.text << '\n'; }, {}, {}});
     std::vector<char> buffer(1 << 20);
-    for (;;) {
+    while (g_stop_signal == 0) {
         const ssize_t n = ::read(file.fd, buffer.data(), buffer.size());
         if (n == 0) break;
         if (n < 0) {
@@ -65,6 +89,20 @@ int VerifyFile(const std::string& path) {
             return kCannotRead;
         }
         verifier.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+        // Findings nobody can read: no use going on.
+        if (!std::cout) return kCannotWrite;
+    }
+    if (const int signal = g_stop_signal; signal != 0) {
+        // The findings already made are passed on, and the summary says
+        // how far the check got.
+        verifier.Stop();
+        std::cout << name << ": stopped at line " << analysis::GroupedNumber(double(verifier.lastLine())) << " by "
+                  << (signal == SIGINT    ? "SIGINT"
+                      : signal == SIGTERM ? "SIGTERM"
+                                          : "SIGHUP")
+                  << ": " << verifier.Summary() << '\n';
+        std::cout.flush();
+        return 128 + signal;
     }
     verifier.Finish();
     std::cout << name << ": " << verifier.Summary() << '\n';
@@ -80,14 +118,34 @@ void AddVerify(CLI::App& app, int& status) {
     verify->add_option("FILE", *files, std::string("Data files, - for standard input; default: ") + kDataFileName)
         ->type_name("FILE");
     verify->footer(
-        "Prints one line per finding (FILE:LINE: what is wrong) and a summary per file. Exit status: 0 every "
-        "record matches, 1 any finding, 2 a file that cannot be read.");
+        "Checked: each header (nonce, limit, message) and each record: its first word and number against the hash "
+        "of the stretch's message and the record's nonce; the block number one more than the record before; the "
+        "nonce after the one before and the first record at the header's nonce; that it is a block by the "
+        "header's limit and the records before it (below the lowest first word they leave); the hashes column "
+        "nonce + 2; the ratio column as the record writes it for its first word; Volume and Average volume "
+        "where the stretch starts a count (its first record is block 1); seconds per hash and per block 0 at a "
+        "sequence's first block; every column a number. Not checked: the time columns' values (the clock is "
+        "not in the file), the volumes of a stretch that does not start a count (the hashes before it are not in "
+        "the file), and blocks left out between two records (only a new search over those nonces would tell). A "
+        "stretch that older versions of the windows continued under another limit without a header is reported "
+        "as records that are not blocks.\n"
+        "Prints one line per finding (FILE:LINE: what is wrong) and a summary per file. SIGINT, SIGTERM and "
+        "SIGHUP stop it with the findings so far and a summary ending \"stopped at line N\". Exit status: 0 every "
+        "record matches, 1 any finding, 2 a file that cannot be read or standard output that cannot be written, "
+        "128 + the signal that stopped it.\n");
     verify->callback([&status, files] {
         if (files->empty()) files->push_back(kDataFileName);
+        CatchStopSignals();
         int worst = 0;
         for (const auto& f : *files) {
             const int s = VerifyFile(f);
             if (s > worst) worst = s;
+            // A report that cannot be written is no check: stop there.
+            if (!std::cout.flush()) {
+                worst = kCannotWrite;
+                break;
+            }
+            if (s > 128) break;
         }
         status = worst;
     });

@@ -1,6 +1,7 @@
 #include "engine/record.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,18 +59,15 @@ void AppendApart(std::string& line, double value, std::string_view mask) {
 
 }  // namespace
 
-namespace {
-
-// A mask writes 15 significant digits; a whole number of 16 digits (a large
-// nonce) keeps all of them, so the column shows the nonce the file names.
-std::string WholeNumberColumn(double value, std::string_view mask) {
-    if (value < 1e15 || value > 1e16 || value != std::floor(value)) return MaskFormat(value, mask);
+std::string HashesColumn(double nonce) {
+    // nonce + 2 as a double is one short at 2^53 - 1; a mask writes 15
+    // significant digits. Whole nonces of 16 digits are counted in integers.
+    if (nonce < 1e15 - 2 || nonce > 9007199254740992.0 || nonce != std::floor(nonce))
+        return MaskFormat(nonce + 2, "########");
     char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(value)).ptr;
+    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(nonce) + 2).ptr;
     return std::string(digits, end);
 }
-
-}  // namespace
 
 std::string BlockRecord(const RunState& s, const BlockFigures& fig) {
     std::string line = NumberText(static_cast<double>(s.block_number)) + " " + s.nonce_text + " ";
@@ -84,7 +82,7 @@ std::string BlockRecord(const RunState& s, const BlockFigures& fig) {
     MaskAppend(fig.seconds_per_block, "#####.####", line);
     Tab(line, 70, MaskFormat(s.volume, "############"));
     AppendApart(line, s.average_volume, "############");
-    Tab(line, 100, WholeNumberColumn(s.nonce + 2, "########"));
+    Tab(line, 100, HashesColumn(s.nonce));
     AppendApart(line, fig.ratio, "##.########");
     return line;
 }
@@ -104,6 +102,8 @@ constexpr const char* kNotRegular = "Not a regular file";
 struct OpenedFile {
     int fd = -1;
     off_t size = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
     std::string refused;
 };
 
@@ -126,8 +126,33 @@ OpenedFile OpenRegularForAppend(const std::string& path) {
         file.fd = -1;
         return file;
     }
+    // Advisory: writers of this program wait for each other's append, so
+    // the size read below is where this append goes. A filesystem without
+    // locks still gets the append.
+    while (::flock(file.fd, LOCK_EX) != 0 && errno == EINTR) {}
+    if (::fstat(file.fd, &st) != 0) {
+        file.refused = std::strerror(errno);
+        ::close(file.fd);
+        file.fd = -1;
+        return file;
+    }
     file.size = st.st_size;
+    file.device = st.st_dev;
+    file.inode = st.st_ino;
     return file;
+}
+
+// The nonce a header names: its text after "Nonce " up to " Limit"; none
+// (-1) for the message alone.
+double HeaderNonce(std::string_view header) {
+    const std::size_t limit = header.find(" Limit");
+    const std::string_view text = header.substr(6, limit == std::string_view::npos ? 0 : limit - 6);
+    return text.find_first_not_of(' ') == std::string_view::npos ? -1 : LeadingNumber(text);
+}
+
+std::string_view LimitAndMessage(std::string_view header) {
+    const std::size_t limit = header.find(" Limit");
+    return limit == std::string_view::npos ? std::string_view{} : header.substr(limit);
 }
 
 // One write for the whole text; only a short write (a full disk) needs a
@@ -150,12 +175,17 @@ std::string WriteWhole(const DataFile::Io& io, int fd, std::string_view bytes, s
 
 DataFile::DataFile(std::string path, Io io) : path_(std::move(path)), io_(std::move(io)) {}
 
-std::string DataFile::textToAppend(std::string_view header, std::string_view record, off_t before) const {
+bool DataFile::leavesStretch(std::string_view header) const {
+    return LimitAndMessage(header) != stretch_limit_and_message_ || !(HeaderNonce(header) > last_nonce_);
+}
+
+std::string DataFile::textToAppend(std::string_view header, std::string_view record, off_t before,
+                                   bool header_due) const {
     std::string bytes;
     // The line a failed write left unfinished ends before this record.
     if (torn_ && before != 0) bytes += "\r\n";
     // Every file and every stretch after a gap starts with its header.
-    if (needs_header_ || before == 0) {
+    if (header_due || before == 0) {
         bytes += header;
         bytes += "\r\n";
     }
@@ -182,11 +212,22 @@ std::string DataFile::Append(std::string_view header, std::string_view record) {
     const OpenedFile file = OpenRegularForAppend(path_);
     if (!file.refused.empty()) return fail(file.refused);
 
+    // Lines of another writer since this one's last record, or another file
+    // in the name's place, end this writer's stretch in the file.
+    const bool moved_on = file.size != end_ || file.device != device_ || file.inode != inode_;
+    const bool header_due = needs_header_ || moved_on || leavesStretch(header);
+    const std::string bytes = textToAppend(header, record, file.size, header_due);
     std::size_t done = 0;
-    std::string reason = WriteWhole(io_, file.fd, textToAppend(header, record, file.size), done);
+    std::string reason = WriteWhole(io_, file.fd, bytes, done);
     if (!reason.empty() && done > 0) undoPartialWrite(file.fd, file.size);
+    // Closing releases the lock.
     if (::close(file.fd) != 0 && reason.empty()) reason = std::strerror(errno);
     if (!reason.empty()) return fail(std::move(reason));
+    if (header_due || file.size == 0) stretch_limit_and_message_ = LimitAndMessage(header);
+    last_nonce_ = HeaderNonce(header);
+    end_ = file.size + static_cast<off_t>(bytes.size());
+    device_ = file.device;
+    inode_ = file.inode;
     needs_header_ = false;
     failing_ = false;
     torn_ = false;

@@ -65,16 +65,24 @@ public:
 
     // Appends record and its line end, with header and its line end first
     // when the record begins the file, follows a failed write or a new
-    // stretch, or is the first one this instance writes. Anything but a
-    // regular file is refused without waiting on it (a FIFO has no reader).
-    // A write that fails part way is undone, so the file ends as it was.
-    // Returns the empty text on success, else the reason.
+    // stretch, or is the first one this instance writes; also when the file
+    // does not end where this instance left it (another program appended),
+    // and when the header's limit or message differs from the stretch's or
+    // its nonce does not follow the last one written, so that each stretch
+    // is read back under its own header. Each append holds an advisory lock
+    // (flock) on the file, so two writers never interleave within a stretch
+    // unseen. Anything but a regular file is refused without waiting on it
+    // (a FIFO has no reader). A write that fails part way is undone, so the
+    // file ends as it was. Returns the empty text on success, else the reason.
     std::string Append(std::string_view header, std::string_view record);
 
 private:
     // The bytes of one append: the line end a torn write left owing, the
     // header when one is due, then the record.
-    std::string textToAppend(std::string_view header, std::string_view record, off_t before) const;
+    std::string textToAppend(std::string_view header, std::string_view record, off_t before, bool header_due) const;
+    // The header starts another stretch than the one this instance writes:
+    // another limit or message, or a nonce that does not go on from the last.
+    bool leavesStretch(std::string_view header) const;
     // Truncates back to before after a write failed part way; torn_ when
     // even that fails.
     void undoPartialWrite(int fd, off_t before);
@@ -88,7 +96,20 @@ private:
     bool failing_ = false;
     // A failed write could not be undone: the file may end inside a line.
     bool torn_ = false;
+    // Where this instance's last record ended, in which file: another
+    // writer's lines after it need a header before the next record.
+    off_t end_ = -1;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+    // The last header's text from " Limit" on, and the last record's nonce
+    // (-1: the message alone).
+    std::string stretch_limit_and_message_;
+    double last_nonce_ = 0;
 };
+
+// The hashes column of a record at nonce (nonce + 2, 1 for the message
+// alone), exact for every nonce the search counts exactly.
+std::string HashesColumn(double nonce);
 
 // Shows the record in the result lines and, when io_on, appends it to
 // the data file (with the header line first when hashes = 1 or whenever

@@ -75,17 +75,47 @@ calc=$("$cli" calc rotr 12345678 --n 4)
 [ "$(printf '%s\n' "$calc" | head -n 1)" = "result        81234567" ] || fail "calc rotr: $calc"
 [ "$(printf '%s\n' "$calc" | tail -n 1)" = "result bits    10000001001000110100010101100111" ] || fail "calc rotr bits: $calc"
 
-# Counts and operands beyond the double range give the digits the rules imply.
+# Words of 8 hex digits in either case; counts 0 to 32.
 calc_out() {
   local want=$1; shift
   local got
   got=$("$cli" calc "$@" | head -n 1) || fail "calc $*: exit status $?"
   [ "$got" = "result        $want" ] || fail "calc $*: got '$got', want '$want'"
 }
-calc_out 0000000000 shr 12345678 --n -1024
-calc_out 0000000000 rotr 12345678 --n -1e6
-calc_out 00000001 shr "1$(printf '0%.0s' $(seq 1 299))" --n 1196
-calc_out 80000000 rotr "8$(printf '0%.0s' $(seq 1 255))" --n 1024
+calc_out a1234567 rotr 1234567A --n 4
+calc_out 12345678 rotr 12345678 --n 32
+calc_out 00000000 shr ffffffff --n 32
+
+# Anything else is one line naming the value, status 2, nothing on stdout
+# (it used to be read as the Test Form reads its fields, silently).
+# name | arguments | words of the message
+while IFS='|' read -r name args says; do
+  read -ra words <<< "$args"
+  "$cli" calc "${words[@]}" > "$tmp/out" 2> "$tmp/err"; status=$?
+  [ $status -eq 2 ] || fail "calc $name: status $status, want 2"
+  [ "$(wc -l < "$tmp/err")" -eq 1 ] || fail "calc $name: stderr is not one line: $(cat "$tmp/err")"
+  grep -qF -- "$says" "$tmp/err" || fail "calc $name: $(cat "$tmp/err")"
+  [ ! -s "$tmp/out" ] || fail "calc $name: wrote to stdout"
+done <<'ROWS'
+LettersTakenForZeros|rotr zzzzzzzz|'z' is not a hex digit
+SignTakenAsDigit|rotr -1|'-' is not a hex digit
+NineDigitWord|xor 123456789 12345678|it has 9 digits, not 8
+ShortWord|rotr 1234|it has 4 digits, not 8
+FractionalCount|rotr 12345678 --n 4.5|'.' is not a digit
+LettersCountedAsZero|rotr 12345678 --n abc|'a' is not a digit
+CountAbove32|rotr 12345678 --n 33|from 0 to 32
+NegativeCount|shr 12345678 --n -1|'-' is not a digit
+ROWS
+"$cli" calc rotr $'\xff2345678' > /dev/null 2> "$tmp/err"
+grep -qF "byte ff is not a hex digit" "$tmp/err" || fail "calc byte ff: $(cat "$tmp/err")"
+
+# --as-window keeps the Test Form's reading. Counts and operands beyond the
+# double range give the digits the rules imply.
+calc_out 0000000000 shr 12345678 --n -1024 --as-window
+calc_out 0000000000 rotr 12345678 --n -1e6 --as-window
+calc_out 00000001 shr "1$(printf '0%.0s' $(seq 1 299))" --n 1196 --as-window
+calc_out 80000000 rotr "8$(printf '0%.0s' $(seq 1 255))" --n 1024 --as-window
+calc_out 255555553 rotr zzzzzzzz --as-window
 
 # Words that give no result word: status 1 and the reason on stderr.
 no_result() {
@@ -94,8 +124,8 @@ no_result() {
   grep -q '^talvoren-cli: calc .*: No result: ' "$tmp/err" || fail "calc $*: no reason: $(cat "$tmp/err")"
   [ ! -s "$tmp/out" ] || fail "calc $*: wrote to stdout"
 }
-no_result xor 123456789 12345678
-no_result sum0 123456789abc
+no_result xor 123456789 12345678 --as-window
+no_result sum0 123456789abc --as-window
 
 "$cli" --help > "$tmp/help" 2> "$tmp/help-err"; status=$?
 [ $status -eq 0 ] && grep -q digest "$tmp/help" && [ ! -s "$tmp/help-err" ] || fail "--help: status $status"
@@ -137,6 +167,8 @@ usage_error digest --bogus
 usage_error digest --terms --text abc  # the terms belong to a trace
 grep -q -- '--terms requires --trace' "$tmp/err" || fail "--terms alone: $(cat "$tmp/err")"
 usage_error constants extra
+usage_error constants ''
+grep -q 'constants takes no arguments, but was given an empty one' "$tmp/err" || fail "constants '': $(cat "$tmp/err")"
 
 [ $failures -eq 0 ] && echo "all cli checks passed"
 exit $((failures > 0))

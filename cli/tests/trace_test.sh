@@ -72,6 +72,26 @@ for row in "${refused[@]}"; do
   [ -s "$tmp/err" ] || fail "$name: no message on stderr"
 done
 
+# A bad --nonce is named, with what is wrong with it, before a second hash is
+# asked for (it used to say only "give --compare"). Bytes that are not UTF-8
+# are shown as "byte ff", never written raw.
+check_named() {
+  local says=$1; shift
+  "$cli" trace "$@" > /dev/null 2> "$tmp/err"; local status=$?
+  [ $status -eq 2 ] || fail "trace $*: status $status, want 2"
+  [ "$(wc -l < "$tmp/err")" -eq 1 ] || fail "trace $*: not one line: $(cat "$tmp/err")"
+  grep -qF -- "$says" "$tmp/err" || fail "trace $*: $(cat "$tmp/err")"
+  ! grep -q 'give --compare' "$tmp/err" || fail "trace $*: asks for --compare"
+  ! LC_ALL=C grep -q $'\xff' "$tmp/err" || fail "trace $*: a raw byte in the message"
+}
+check_named "--nonce '-1' is not a whole number: '-' is not a digit" --nonce -1
+check_named "--nonce is empty" --nonce ''
+check_named "is above 9007199254740992" --nonce 99999999999999999999
+check_named "'e' is not a digit" --nonce 1e3
+check_named "'x' is not a digit" --nonce 0x10
+check_named "--nonce '1' byte ff '2' is not a whole number: byte ff is not a digit" --nonce $'1\xff2'
+check_named "--compare '2.5' is not a whole number" --compare 2.5
+
 # Blanks around a nonce are refused, as search and block refuse them.
 for nonce in ' 5' '5 ' ' 5 '; do
   for option in --nonce --compare; do

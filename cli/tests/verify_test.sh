@@ -60,6 +60,69 @@ for bad in "$tmp/missing.txt" "$tmp" "$tmp/fifo"; do
 done
 grep -q 'not a regular file' "$tmp/err" || fail "fifo: $(cat "$tmp/err")"
 
+# An empty name is said in words.
+"$cli" verify '' > "$tmp/out" 2> "$tmp/err"
+[ $? -eq 2 ] || fail "empty name: status"
+grep -q 'a file name is empty' "$tmp/err" || fail "empty name: $(cat "$tmp/err")"
+
+# A report that cannot be written is no finding: status 2, as for a file
+# that cannot be read.
+"$cli" verify "$tmp/good.txt" > /dev/full 2> "$tmp/err"
+[ $? -eq 2 ] || fail "/dev/full: status $?"
+grep -q 'write error' "$tmp/err" || fail "/dev/full: $(cat "$tmp/err")"
+
+# Two searches appending to one file at once: each starts its stretch again
+# after the other's records, and the file passes.
+"$cli" search one --count 30000 --limit 0x20000000 --threads 1 --data-file "$tmp/two.txt" > /dev/null 2>&1 &
+first=$!
+"$cli" search two --count 30000 --limit 0x20000000 --threads 1 --data-file "$tmp/two.txt" > /dev/null 2>&1 &
+second=$!
+wait $first || fail "first writer: status $?"
+wait $second || fail "second writer: status $?"
+"$cli" verify "$tmp/two.txt" > "$tmp/out" || fail "two writers: $(head -n 3 "$tmp/out")"
+
+# SIGINT, SIGTERM, SIGHUP while standard input is still open: the findings
+# made so far (one only the hash shows) and a summary saying where it
+# stopped; status 128 + the signal. verify is known to have read all that was
+# written once it waits in a read of the empty pipe.
+waits_on_pipe() { grep -q 'pipe' "/proc/$1/wchan" 2> /dev/null; }
+bytes_read() { awk '/^rchar/ {print $2}' "/proc/$1/io"; }
+head -n 8 "$tmp/nonce.txt" > "$tmp/partial.txt"
+# Where the kernel does not say what a process waits for, the check is skipped.
+sleep 60 &
+sleeper=$!
+shows_wait() { [ "$(cat "/proc/$1/wchan" 2> /dev/null)" != 0 ] && [ -n "$(cat "/proc/$1/wchan" 2> /dev/null)" ]; }
+for _ in $(seq 1 50); do shows_wait $sleeper && break; sleep 0.1; done
+shows_wait $sleeper && wchan_known=1 || wchan_known=0
+kill $sleeper; wait $sleeper 2> /dev/null
+if [ $wchan_known -eq 1 ]; then
+  for row in "INT 130" "TERM 143" "HUP 129"; do
+    read -r signal want <<< "$row"
+    rm -f "$tmp/feed"
+    mkfifo "$tmp/feed"
+    set -m
+    "$cli" verify - < "$tmp/feed" > "$tmp/out" 2> "$tmp/err" &
+    pid=$!
+    exec 4> "$tmp/feed"
+    cat "$tmp/partial.txt" >&4
+    size=$(wc -c < "$tmp/partial.txt")
+    for _ in $(seq 1 600); do
+      waits_on_pipe $pid && [ "$(bytes_read $pid)" -ge "$size" ] && break
+      sleep 0.1
+    done
+    kill -"$signal" $pid
+    wait $pid; status=$?
+    set +m
+    exec 4>&-
+    [ $status -eq "$want" ] || fail "SIG$signal: status $status, want $want"
+    grep -q '^standard input:5: the record does not match its hash' "$tmp/out" || fail "SIG$signal: $(cat "$tmp/out")"
+    tail -n 1 "$tmp/out" | grep -qE "^standard input: stopped at line 8 by SIG$signal: 7 records in 1 stretch: [0-9]+ findings?$" ||
+      fail "SIG$signal: summary $(tail -n 1 "$tmp/out")"
+  done
+else
+  echo "verify signals: /proc/PID/wchan says nothing here; skipped"
+fi
+
 # Any bytes: a finding, never a crash.
 head -c 200000 /dev/urandom > "$tmp/random.bin"
 "$cli" verify "$tmp/random.bin" > /dev/null

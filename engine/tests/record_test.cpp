@@ -95,6 +95,21 @@ INSTANTIATE_TEST_SUITE_P(
                   15634980634010}),
     [](const auto& info) { return std::string(info.param.fault); });
 
+// The hashes column is nonce + 2 for every nonce the search counts exactly;
+// a double sum is one short at 2^53 - 1.
+TEST(HashesColumn, IsExactUpToTheLastExactNonce) {
+    const std::pair<double, const char*> rows[] = {
+        {9007199254740991.0, "9007199254740993"},
+        {9007199254740992.0, "9007199254740994"},
+        {9007199254740990.0, "9007199254740992"},
+        {999999999999998.0, "1000000000000000"},
+        {999999999999997.0, "999999999999999"},
+        {-1, "       1"},
+        {5, "       7"},
+    };
+    for (const auto& [nonce, column] : rows) EXPECT_EQ(HashesColumn(nonce), column) << NumberText(nonce);
+}
+
 namespace fs = std::filesystem;
 
 std::string ReadFile(const fs::path& path) {
@@ -328,7 +343,9 @@ struct StretchRow {
     // r: a block (hashes above 1), 1: a block with hashes = 1,
     // s: the count starts anew on a hash that is no block (Stop, then Calc),
     // o: a block while IO is off, d: the file deleted, e: the file emptied,
-    // f: a block whose write fails.
+    // f: a block whose write fails, w: another writer appends a record,
+    // l: a block under another limit, m: under another message, b: a block
+    // at a nonce before the last one written.
     const char* steps;
     const char* lines;  // the file's lines afterwards: H header, R record
 };
@@ -360,6 +377,21 @@ TEST_P(HeaderLines, EveryFileAndEveryStretchAfterAGapStartsWithItsHeader) {
             Record(file);
             disk.room = static_cast<std::size_t>(-1);
             break;
+        case 'w': std::ofstream(Path(), std::ios::binary | std::ios::app) << NextLine(); break;
+        case 'l':
+            state_.limit += 1;
+            Record(file);
+            break;
+        case 'm':
+            Advance(state_);
+            RecordBlock(state_, figures_, "abd", file, results_, host_);
+            break;
+        case 'b':
+            Advance(state_);
+            state_.nonce = 1000;
+            state_.nonce_text = NumberText(state_.nonce);
+            RecordBlock(state_, figures_, "abc", file, results_, host_);
+            break;
         }
     }
     std::string lines;
@@ -378,7 +410,12 @@ INSTANTIATE_TEST_SUITE_P(Gaps, HeaderLines,
                                            StretchRow{"FileDeletedDuringTheRun", "rrdr", "HR"},
                                            StretchRow{"FileEmptiedDuringTheRun", "rrer", "HR"},
                                            StretchRow{"RecordAfterAFailedWrite", "rrfr", "HRRHR"},
-                                           StretchRow{"BlocksLeftOutWhileIoWasOff", "rror", "HRRHR"}),
+                                           StretchRow{"BlocksLeftOutWhileIoWasOff", "rror", "HRRHR"},
+                                           StretchRow{"AnotherWritersRecordInBetween", "rrwr", "HRRRHR"},
+                                           StretchRow{"AnotherWriterStartedTheFile", "wrr", "RHRR"},
+                                           StretchRow{"LimitChangedWithoutANewCount", "rrlr", "HRRHRR"},
+                                           StretchRow{"MessageChangedWithoutANewCount", "rrmr", "HRRHRHR"},
+                                           StretchRow{"NonceWentBack", "rrbr", "HRRHRR"}),
                          [](const auto& info) { return std::string(info.param.fault); });
 
 // The same on a real filesystem that runs full: an 8 KiB tmpfs in a mount

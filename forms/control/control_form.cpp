@@ -433,7 +433,10 @@ void ControlForm::onNonceChanged() {
 void ControlForm::onNonceClicked() {
     const std::string text = (*this)[ControlId::Nonce].text();
     state_.nonce_text = text;
-    state_.nonce = nonce_of(text);
+    const double nonce = nonce_of(text);
+    // The count no longer follows the nonces: a new stretch in the file.
+    if (nonce != state_.nonce) data_file_.StartStretch();
+    state_.nonce = nonce;
 }
 
 void ControlForm::onTestCaseChanged() { loadTestCase(); }
@@ -465,6 +468,8 @@ void ControlForm::LoadNonce(double nonce, const std::string& text) {
 // the message goes first, because its change resets the nonce.
 void ControlForm::loadTestCase() {
     const double t = LeadingNumber((*this)[ControlId::TestCase].text());
+    // During a run the count goes on under another message or nonce.
+    data_file_.StartStretch();
     Control& message = (*this)[ControlId::Message];
     if (t == 1 || t == 2) {
         message.setText(t == 1 ? kStartMessage : kCase2);

@@ -59,7 +59,9 @@ public:
         switch (index.column()) {
         case 0: return QString::number(r.line);
         case 1: return QString::number(r.columns.block);
-        case 2: return r.columns.nonce ? QString::number(*r.columns.nonce) : QStringLiteral("(none)");
+        case 2:
+            return r.columns.nonce_text.empty() ? QStringLiteral("(none)")
+                                                : QString::fromStdString(r.columns.nonce_text);
         case 3: return QString::fromLatin1(HexWord::from_value(r.columns.word).text().data(), 8);
         case 4: return QString::number(r.columns.number);
         default:
@@ -214,7 +216,9 @@ StatisticsWindow::StatisticsWindow(QWidget* parent) : QWidget(parent, Qt::Window
         if (!loaded_ || r.stretch == 0 || r.stretch > loaded_->stretches.size() || !on_record_double_clicked) return;
         HashSource source;
         source.message = loaded_->stretches[r.stretch - 1].header.message;
-        if (r.columns.nonce) source.nonce_text = std::string(" ").append(std::to_string(*r.columns.nonce));
+        // The search's text: a blank before a nonce from 0 up, a sign otherwise.
+        if (!r.columns.nonce_text.empty())
+            source.nonce_text = (r.columns.nonce_value < 0 ? "" : " ") + r.columns.nonce_text;
         on_record_double_clicked(source);
     });
     draw();

@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "analysis/data_file_reader.h"
 #include "display/display.h"
 #include "engine/message.h"
 #include "forms/control/control_form.h"
@@ -400,6 +402,59 @@ TEST_F(RunControlTest, DataFileGoesWhereTheProgramWasTold) {
     EXPECT_NE(written.find(form.result().lineText(9)), std::string::npos);
     fs::remove_all(dir);
 }
+
+// What a user does during an automatic run with "IO" on, at its fifth hash
+// (and its eighth); the data file must still read back without a finding:
+// every stretch under its own header, message and limit, its nonces rising.
+struct DuringRunRow {
+    const char* fault;
+    std::function<void(ControlForm&)> act;
+    std::function<void(ControlForm&)> later = {};
+};
+void PrintTo(const DuringRunRow& row, std::ostream* os) { *os << row.fault; }
+
+class DataFileDuringRun : public RunControlTest, public ::testing::WithParamInterface<DuringRunRow> {};
+
+TEST_P(DataFileDuringRun, ReadsBackWithoutAFinding) {
+    namespace fs = std::filesystem;
+    const fs::path path = fs::temp_directory_path() / ("talvoren-during-run-" + std::to_string(::getpid()) + ".txt");
+    fs::remove(path);
+    form.setDataFile(path.string());
+    form[ControlId::LimitHex].setText("80000000");
+    click(ControlId::IoSwitch);
+    click(ControlId::AutoSwitch);
+    host.on_yield = [&](int n) {
+        if (n == 5) GetParam().act(form);
+        if (n == 8 && GetParam().later) GetParam().later(form);
+        if (n == 60) click(ControlId::EndButton);
+        ASSERT_LT(n, 200) << "the run did not stop";
+    };
+    click(ControlId::CalcButton);
+    std::ifstream file(path, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    fs::remove(path);
+    std::vector<std::string> findings;
+    analysis::DataFileVerifier verifier(
+        {[&](const analysis::Finding& f) { findings.push_back(std::to_string(f.line) + ": " + f.text); }, {}, {}});
+    verifier.Feed(written);
+    verifier.Finish();
+    EXPECT_GT(verifier.totals().records, 10u);
+    EXPECT_TRUE(findings.empty()) << findings.front() << "\n" << written;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DataFileDuringRun,
+    ::testing::Values(
+        // The nonce shown, already hashed, is hashed again.
+        DuringRunRow{"NonceClickedHashesANonceAgain", [](ControlForm& f) { f[ControlId::Nonce].click(); }},
+        // Message and nonce change under the running count.
+        DuringRunRow{"TestCaseChosenChangesMessageAndNonce",
+                     [](ControlForm& f) { f[ControlId::TestCase].setText("4"); }},
+        // The limit typed starts a count under the run's limit; a nested
+        // Calc then takes the new one up within that count.
+        DuringRunRow{"NestedCalcUnderAChangedLimit", [](ControlForm& f) { f[ControlId::Limit].setText(" 100000000"); },
+                     [](ControlForm& f) { f.onCalcClicked(); }}),
+    [](const auto& info) { return std::string(info.param.fault); });
 
 TEST_F(RunControlTest, EndWhileIdleQuits) {
     click(ControlId::EndButton);

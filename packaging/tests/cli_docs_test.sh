@@ -40,7 +40,7 @@ cases=(
   "calc's operation|talvoren-cli calc |$ops"
   "calc's operation by prefix|talvoren-cli calc s|shr sigma0 sigma1 sum0 sum1"
   "the value of --n is not the operation|talvoren-cli calc --n 4 |$ops"
-  "after the operation, options|talvoren-cli calc rotr |--help --n"
+  "after the operation, options|talvoren-cli calc rotr |--as-window --help --n"
   "search's options|talvoren-cli search -|$search_options"
   "--count rules out --seconds|talvoren-cli search --count 5 -|--data-file --help --limit --nonce --quiet --threads"
   "--seconds=S rules out --count|talvoren-cli search --seconds = 2 --|--data-file --help --limit --nonce --quiet --threads"
