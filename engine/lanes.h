@@ -50,8 +50,9 @@ void HashNonceList(std::string_view message, const std::uint64_t* nonces, std::s
 }  // namespace portable
 
 #if defined(TALVOREN_X86_64)
-// One word of eight lanes is 64 digit bytes, two 256-bit registers; two such
-// batches interleaved.
+// One word of eight lanes is 64 digit bytes, two 256-bit registers, each
+// lane's digits last first (engine/lanes_avx2.cpp); two such batches
+// interleaved.
 namespace avx2 {
 inline constexpr std::size_t kLanes = 16;
 void HashNonces(std::string_view message, std::uint64_t first_nonce, std::size_t count, Digest* out);
@@ -65,6 +66,15 @@ inline constexpr std::size_t kLanes = 32;
 void HashNonces(std::string_view message, std::uint64_t first_nonce, std::size_t count, Digest* out);
 void HashNonceList(std::string_view message, const std::uint64_t* nonces, std::size_t count, Digest* out);
 }  // namespace avx512
+
+// The avx2 layout at twice the width, each digit decoded and written by
+// VBMI's byte lookups (vpermb) instead of arithmetic: one word of sixteen
+// lanes in two 512-bit registers, two such batches interleaved.
+namespace avx512vbmi {
+inline constexpr std::size_t kLanes = 32;
+void HashNonces(std::string_view message, std::uint64_t first_nonce, std::size_t count, Digest* out);
+void HashNonceList(std::string_view message, const std::uint64_t* nonces, std::size_t count, Digest* out);
+}  // namespace avx512vbmi
 #endif
 
 // Every variant this build contains, the slowest first.
