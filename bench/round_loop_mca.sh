@@ -4,21 +4,23 @@
 # of it on each named processor model when llvm-mca is installed (LLVM 19's
 # models Zen 4 and 5, Alder Lake and Sapphire Rapids: apt-get install llvm-19).
 # Usage: bench/round_loop_mca.sh [VARIANT [MCPU...]]
-#   VARIANT avx2, avx512 or avx512vbmi (default avx512); MCPU default znver5.
+#   VARIANT portable, avx2, avx512 or avx512vbmi (default avx512); MCPU
+#   default znver5.
 #   bench/round_loop_mca.sh avx2 alderlake znver3 skylake
 # The loop is the longest stretch between a label and a jump back to it with
-# no call inside: one round with its schedule step, for both interleaved
-# batches (the rounds without a schedule step jump over that part).
+# no call inside: one round with its schedule step, for each interleaved
+# batch (the rounds without a schedule step jump over that part).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 variant=${1:-avx512}
 shift || true
 [ $# -gt 0 ] || set -- znver5
 case "$variant" in
+  portable) flags=() ;;
   avx2) flags=(-mavx2) ;;
   avx512) flags=(-mavx512f -mavx512bw) ;;
   avx512vbmi) flags=(-mavx512f -mavx512bw -mavx512vbmi) ;;
-  *) echo "unknown variant $variant (avx2, avx512, avx512vbmi)" >&2; exit 2 ;;
+  *) echo "unknown variant $variant (portable, avx2, avx512, avx512vbmi)" >&2; exit 2 ;;
 esac
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

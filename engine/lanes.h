@@ -51,10 +51,9 @@ void HashNonceList(std::string_view message, const std::uint64_t* nonces, std::s
 
 #if defined(TALVOREN_X86_64)
 // One word of eight lanes is 64 digit bytes, two 256-bit registers, each
-// lane's digits last first (engine/lanes_avx2.cpp); two such batches
-// interleaved.
+// lane's digits last first (engine/lanes_avx2.cpp).
 namespace avx2 {
-inline constexpr std::size_t kLanes = 16;
+inline constexpr std::size_t kLanes = 8;
 void HashNonces(std::string_view message, std::uint64_t first_nonce, std::size_t count, Digest* out);
 void HashNonceList(std::string_view message, const std::uint64_t* nonces, std::size_t count, Digest* out);
 }  // namespace avx2
@@ -100,7 +99,7 @@ Choice Choose(std::span<const Variant> variants, std::string_view forced);
 
 // The choice of this process, made once from TALVOREN_LANES.
 const Choice& ActiveChoice();
-// "avx2, 16 lanes"
+// "avx2, 8 lanes"
 std::string Describe(const Variant& variant);
 
 }  // namespace lanes

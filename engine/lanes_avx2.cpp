@@ -28,8 +28,10 @@
 namespace talvoren::lanes::avx2 {
 namespace {
 
-// Lanes of one batch; kLanes / kBatch batches run interleaved.
+// One batch: a round's work for eight lanes already keeps the vector pipes
+// busy, and a second batch interleaved only spills more (16 registers).
 constexpr std::size_t kBatch = 8;
+static_assert(kBatch == kLanes);
 
 struct Word {
     __m256i lo;  // lanes 0-3
@@ -191,9 +193,7 @@ struct Avx2Ops {
 }  // namespace
 
 void HashNonces(std::string_view message, std::uint64_t first_nonce, std::size_t count, Digest* out) {
-    using Ops = rounds::Interleaved<Avx2Ops, kLanes / kBatch>;
-    static_assert(Ops::kLanes == kLanes);
-    rounds::HashNonces<Ops>(message, first_nonce, count, out);
+    rounds::HashNonces<Avx2Ops>(message, first_nonce, count, out);
 }
 void HashNonceList(std::string_view message, const std::uint64_t* nonces, std::size_t count, Digest* out) {
     rounds::HashNonceList<Avx2Ops>(message, nonces, count, out);

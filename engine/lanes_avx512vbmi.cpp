@@ -11,7 +11,8 @@
 //  - rotations and shifts: each digit's value split, its low bits at the
 //    bottom of its byte and the rest at the top, then one 64-bit rotation or
 //    shift puts both parts of each result digit side by side;
-//  - xor and and: the values; not: the complement's digit, in one lookup.
+//  - xor and and: the values (one operand's by arithmetic, see LowNibbles);
+//    not: the complement's digit, in one lookup.
 // One more lookup, whose table repeats every 16 bytes, writes the result's
 // digits from the low four bits of each byte. The message words come from
 // the block's bytes by vpmultishiftqb, which takes each digit's four bits
@@ -103,6 +104,16 @@ inline __m512i SplitDigits(__m512i text) {
 template <unsigned N>
 constexpr unsigned kSplitMove = 8 * (N / 4) + 4 + N % 4;
 
+// The other operand of xor and and is decoded by arithmetic, which runs
+// beside the lookups (vpermb has one port on most of these processors): a
+// letter less 'a' - 10 is its value, and a figure is already its value plus
+// 0x30 (the other one wraps above 200, so the minimum picks them); the
+// result's lookup ignores bits 4 and 5.
+inline __m512i LowNibbles(__m512i text) {
+    const __m512i c = OwnCopy(text);
+    return _mm512_min_epu8(c, _mm512_sub_epi8(c, _mm512_set1_epi8('a' - 10)));
+}
+
 inline __m512i AddDigits(__m512i x, __m512i y) {
     return DigitChars(_mm512_add_epi64(Decode(kBiasedValues, x), Decode(kValues, y)));
 }
@@ -125,12 +136,12 @@ struct VbmiOps {
     }
     static Word add(const Word& x, const Word& y) { return {AddDigits(x.lo, y.lo), AddDigits(x.hi, y.hi)}; }
     static Word xor_(const Word& x, const Word& y) {
-        return {DigitChars(_mm512_xor_si512(Decode(kValues, x.lo), Decode(kValues, y.lo))),
-                DigitChars(_mm512_xor_si512(Decode(kValues, x.hi), Decode(kValues, y.hi)))};
+        return {DigitChars(_mm512_xor_si512(Decode(kValues, x.lo), LowNibbles(y.lo))),
+                DigitChars(_mm512_xor_si512(Decode(kValues, x.hi), LowNibbles(y.hi)))};
     }
     static Word and_(const Word& x, const Word& y) {
-        return {DigitChars(_mm512_and_si512(Decode(kValues, x.lo), Decode(kValues, y.lo))),
-                DigitChars(_mm512_and_si512(Decode(kValues, x.hi), Decode(kValues, y.hi)))};
+        return {DigitChars(_mm512_and_si512(Decode(kValues, x.lo), LowNibbles(y.lo))),
+                DigitChars(_mm512_and_si512(Decode(kValues, x.hi), LowNibbles(y.hi)))};
     }
     static Word not_(const Word& x) { return {Decode(kNotChars, x.lo), Decode(kNotChars, x.hi)}; }
 
