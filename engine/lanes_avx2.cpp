@@ -114,6 +114,8 @@ inline __m256i ShiftDigits(__m256i text) {
     return DigitChars(_mm256_srli_epi64(SplitDigits<N>(text), 8 * (N / 4) + 4 + N % 4));
 }
 
+// A byte whose digit sum carried out holds its digit of the sum, the others
+// 240 more: the mask clears bit 7, which would make the lookup write zero.
 inline __m256i AddDigits(__m256i x, __m256i y) {
     const __m256i sum = _mm256_add_epi64(BiasedNibbles(x), Nibbles(y));
     return DigitChars(_mm256_and_si256(sum, _mm256_set1_epi8(0x0f)));

@@ -45,7 +45,11 @@ struct Word {
 // Every decode starts from a copy the compiler must treat as new text, so
 // that two operations never share one decode of a word.
 inline __m512i OwnCopy(__m512i digits) {
+#if defined(TALVOREN_EMULATED_AVX512)
+    asm volatile("" : "+m"(digits));  // the test's scalar stand-in lives in memory
+#else
     asm volatile("" : "+v"(digits));
+#endif
     return digits;
 }
 
