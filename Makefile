@@ -1,5 +1,9 @@
 # The two commands of the README: `make run` and `make test`.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# ccache (when installed) shares compiled objects between clones: paths are
+# taken relative to the clone, and the build folder does not count.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 
 .PHONY: run test deps package
 

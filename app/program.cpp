@@ -213,6 +213,7 @@ void Program::start() {
         control_.place(model_.geometry());
         result_.place(model_.result().geometry());
         dock_.place();
+        placed_at_start_ = true;
     });
     const auto chain = control_.focusChain();
     if (!chain.empty()) chain.front()->setFocus();

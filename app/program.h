@@ -55,7 +55,9 @@ public:
     // The result window stays at the control window's right edge until the
     // user moves it.
     const WindowDock& resultDock() const { return dock_; }
-    const RunMeter& runMeter() const { return meter_; }
+    // True once the start-up's second placement, made when the frames are
+    // known, has run: later moves are the user's.
+    bool placedAtStart() const { return placed_at_start_; }
 
 private:
     // The parts of the constructor, in the order it runs them: the windows'
@@ -91,6 +93,7 @@ private:
     bool rounds_placed_ = false;
     StatisticsWindow statistics_;
     bool statistics_placed_ = false;
+    bool placed_at_start_ = false;
     // hashes_since_start before the sequence's first hash, and the last rate sample.
     std::uint64_t sequence_base_ = 0;
     std::uint64_t sample_hashes_ = 0;

@@ -18,11 +18,9 @@
 
 namespace talvoren {
 
-// Words as HexWord, through the HexWord overloads of the primitives. A file
-// compiled for other digit conversions (engine/single_lane.h) instantiates it
-// with a tag type of its own, so its compiled rounds keep their own names.
-template <class Tag>
-struct HexWordOpsOf {
+// Words as HexWord, through the HexWord overloads of the primitives (the
+// portable digit conversions; engine/single_lane*.cpp hold the others).
+struct HexWordOps {
     using Word = HexWord;
     static Word load(std::string_view eight_digits) {
         const auto w = HexWord::parse(eight_digits);
@@ -42,7 +40,6 @@ struct HexWordOpsOf {
     static Word not_(const Word& x) { return NotWord(x); }
     static Word add(const Word& x, const Word& y) { return AddWords(x, y); }
 };
-using HexWordOps = HexWordOpsOf<void>;
 
 // Words as std::string, through the exact general primitives.
 struct GeneralOps {

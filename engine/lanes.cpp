@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdlib>
 
-#include "hexword/processor.h"
+#include "engine/processor.h"
 
 namespace talvoren::lanes {
 

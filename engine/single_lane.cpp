@@ -1,7 +1,9 @@
 #include "engine/single_lane.h"
 
+#include <ranges>
+
 #include "engine/compress.h"
-#include "hexword/processor.h"
+#include "engine/processor.h"
 
 namespace talvoren::single_lane {
 
@@ -11,10 +13,13 @@ void CompressSwar(std::string_view block_digits, std::array<HexWord, 8>& state) 
 
 std::span<const Conversions> AllConversions() {
     static constexpr Conversions kAll[] = {
-        {"shift-and-mask", [] { return true; }, &CompressSwar},
+        {"shift-and-mask", [] { return true; }, [] { return true; }, &CompressSwar},
 #if defined(TALVOREN_X86_64)
-        {"bmi2", [] { return ThisProcessor().bmi2; }, &CompressBmi2},
-        {"vbmi", [] { return ThisProcessor().avx512vbmi && ThisProcessor().bmi2; }, &CompressVbmi},
+        // Gather and scatter in microcode take longer than the whole
+        // shift-and-mask round trip.
+        {"bmi2", [] { return ThisProcessor().bmi2; }, [] { return ThisProcessor().fast_pdep; }, &CompressBmi2},
+        {"vbmi", [] { return ThisProcessor().avx512vbmi && ThisProcessor().bmi2; },
+         [] { return ThisProcessor().avx512vbmi && ThisProcessor().bmi2; }, &CompressVbmi},
 #endif
     };
     return kAll;
@@ -22,13 +27,9 @@ std::span<const Conversions> AllConversions() {
 
 const Conversions& ActiveConversions() {
     static const Conversions& active = [&]() -> const Conversions& {
-        const auto all = AllConversions();
-#if defined(TALVOREN_X86_64)
-        const Processor& p = ThisProcessor();
-        if (p.avx512vbmi && p.bmi2) return all[2];
-        if (p.fast_pdep) return all[1];
-#endif
-        return all[0];
+        for (const Conversions& c : AllConversions() | std::views::reverse)
+            if (c.supported() && c.fast_here()) return c;
+        return AllConversions().front();
     }();
     return active;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The single-lane hash's block compression, once per set of digit
-// conversions (hexword.h): shift-and-mask, BMI2 gather/scatter, AVX-512 VBMI
+// conversions: shift-and-mask (hexword.h), BMI2 gather/scatter, AVX-512 VBMI
 // byte permutes. Each is compiled for its own instruction set; the fastest
 // the running processor has is chosen once, at the first hash.
 
@@ -16,14 +16,15 @@ using CompressFn = void (*)(std::string_view block_digits, std::array<HexWord, 8
 
 struct Conversions {
     const char* name;
-    bool (*supported)();
+    bool (*supported)();  // the processor can run it (the tests run every one)
+    bool (*fast_here)();  // ... and it beats every slower set there
     CompressFn compress;
 };
 
 // Every set this build holds, the slowest first.
 std::span<const Conversions> AllConversions();
-// The fastest the processor runs well: VBMI, else BMI2 where pdep is not
-// microcode, else shift-and-mask.
+// The last of AllConversions() that is fast here: VBMI, else BMI2 where pdep
+// is not microcode, else shift-and-mask.
 const Conversions& ActiveConversions();
 
 // The per-file entry points behind AllConversions().

@@ -18,33 +18,6 @@
 #include <string>
 #include <string_view>
 
-// Which conversions this file's HexWord operations use:
-//   0  shift-and-mask arithmetic, portable (the default, whatever the flags)
-//   1  BMI2 bit gather/scatter
-//   2  AVX-512 VBMI byte permutes for the word operations, BMI2 for the rest
-// Only the engine's single-lane hash is compiled once per conversion, each
-// file with its own processor flags, and picks one at run time
-// (engine/single_lane.h); those files keep every HexWord operation inlined, so
-// no copy compiled for one instruction set stands in for another's.
-#ifndef TALVOREN_HEXWORD_DIGITS
-#define TALVOREN_HEXWORD_DIGITS 0
-#endif
-#if TALVOREN_HEXWORD_DIGITS >= 1 && !defined(__BMI2__)
-#error "BMI2 digit conversions need a file compiled with -mbmi2"
-#endif
-#if TALVOREN_HEXWORD_DIGITS == 2
-#if !(defined(__AVX512VBMI__) && defined(__AVX512VL__) && defined(__AVX512BW__))
-#error "VBMI digit conversions need a file compiled with -mavx512vbmi -mavx512vl -mavx512bw"
-#endif
-// Byte permutes keep a word operation's text-number-text round trip inside
-// one vector register.
-#define TALVOREN_HEXWORD_VBMI 1
-#endif
-
-#if TALVOREN_HEXWORD_DIGITS >= 1
-#include <immintrin.h>
-#endif
-
 namespace talvoren {
 
 namespace detail {
@@ -79,28 +52,10 @@ inline std::uint64_t format_digits_swar(std::uint32_t value) {
     return digit_bytes(x);
 }
 
-#if TALVOREN_HEXWORD_DIGITS >= 1
-// One gather or scatter instead of three shift-and-mask rounds; this halves
-// the cost of a word operation where the processor has them.
-inline std::uint32_t parse_digits_bmi2(std::uint64_t digits) {
-    // The gather keeps only the low nibbles, so the letters' +9 (which never
-    // carries out of the nibble) needs no mask first.
-    const std::uint64_t x = __builtin_bswap64(digits);
-    return static_cast<std::uint32_t>(_pext_u64(x + ((x >> 6) & kOnes) * 9, kNibbles));
-}
-inline std::uint64_t format_digits_bmi2(std::uint32_t value) { return digit_bytes(_pdep_u64(value, kNibbles)); }
-#endif
-
-// Processors that run gather and scatter in microcode (AMD before Zen 3) take
-// longer for one of them than for the whole shift-and-mask round trip; the
-// run-time choice of conversions (engine/single_lane.h) knows which.
-#if TALVOREN_HEXWORD_DIGITS >= 1
-inline std::uint32_t parse_digits(std::uint64_t digits) { return parse_digits_bmi2(digits); }
-inline std::uint64_t format_digits(std::uint32_t value) { return format_digits_bmi2(value); }
-#else
+// The instruction-set variants of the single-lane hash (engine/single_lane*.cpp)
+// bring conversions of their own; these are the portable ones.
 inline std::uint32_t parse_digits(std::uint64_t digits) { return parse_digits_swar(digits); }
 inline std::uint64_t format_digits(std::uint32_t value) { return format_digits_swar(value); }
-#endif
 
 }  // namespace detail
 
@@ -122,10 +77,13 @@ public:
         return w;
     }
 
-    static HexWord from_value(std::uint32_t v) {
-        const std::uint64_t x = detail::format_digits(v);
+    static HexWord from_value(std::uint32_t v) { return from_digit_bytes(detail::format_digits(v)); }
+
+    // Eight digit bytes in memory order as a digit formatter wrote them; the
+    // instruction-set variants of the single-lane hash make words this way.
+    static HexWord from_digit_bytes(std::uint64_t bytes) {
         HexWord w;
-        std::memcpy(w.digits_.data(), &x, 8);
+        std::memcpy(w.digits_.data(), &bytes, 8);
         return w;
     }
 
@@ -161,35 +119,6 @@ public:
         asm volatile("" : "+r"(x));
         return detail::parse_digits(x);
     }
-
-#if defined(TALVOREN_HEXWORD_VBMI)
-    // The value in the lowest 32-bit lane: a lookup gives the digit values,
-    // a multiply-add joins digit pairs into bytes, a shuffle orders them.
-    __m128i lanes() const {
-        __m128i digits = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(digits_.data()));
-        asm volatile("" : "+x"(digits));  // a decode of its own, as in value()
-        // Indexed by the low five bits of the character: 'a'..'f' on 1..6,
-        // '0'..'9' on 16..25.
-        const __m128i letters = _mm_setr_epi8(0, 10, 11, 12, 13, 14, 15, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-        const __m128i figures = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 0, 0, 0);
-        const __m128i nibbles = _mm_permutex2var_epi8(letters, digits, figures);
-        const __m128i bytes = _mm_maddubs_epi16(nibbles, _mm_set1_epi16(0x0110));  // 16 * high + low
-        return _mm_shuffle_epi8(bytes, _mm_setr_epi8(6, 4, 2, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
-    }
-    // Digits of the value in the lowest lane: byte j takes the bits from
-    // 28 - 4j, whose low nibble selects the digit character.
-    static HexWord from_lanes(__m128i v) {
-        // The zero-masked forms spell out every lane (the plain ones leave the
-        // compiler guessing about an undefined pass-through operand).
-        const __m128i spread = _mm_maskz_multishift_epi64_epi8(0xffff, _mm_set1_epi64x(0x0004080c1014181cLL), v);
-        const __m128i chars = _mm_maskz_permutexvar_epi8(
-            0xffff, spread,
-            _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'));
-        HexWord w;
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(w.digits_.data()), chars);
-        return w;
-    }
-#endif
 
     std::string_view text() const { return {digits_.data(), digits_.size()}; }
     std::string str() const { return std::string(text()); }
@@ -235,26 +164,6 @@ void AddWords(std::string_view in1, std::string_view in2, std::string& result);
 
 // ---- The same operations on HexWord, for the hash engine ---------------------
 // Each reads its operands' digits and returns the result as digits.
-#if defined(TALVOREN_HEXWORD_VBMI)
-inline HexWord XorWords(const HexWord& x, const HexWord& y) {
-    return HexWord::from_lanes(_mm_xor_si128(x.lanes(), y.lanes()));
-}
-inline HexWord AndWords(const HexWord& x, const HexWord& y) {
-    return HexWord::from_lanes(_mm_and_si128(x.lanes(), y.lanes()));
-}
-inline HexWord NotWord(const HexWord& x) { return HexWord::from_lanes(_mm_xor_si128(x.lanes(), _mm_set1_epi32(-1))); }
-// Counts are whole numbers 0 to 32 here (the engine's fixed counts); 32 turns
-// a word fully round, and shifts of 32 or more leave nothing.
-inline HexWord RightRotate(const HexWord& x, unsigned count) {
-    return HexWord::from_lanes(_mm_rorv_epi32(x.lanes(), _mm_set1_epi32(static_cast<int>(count & 31u))));
-}
-inline HexWord RightShift(const HexWord& x, unsigned count) {
-    return HexWord::from_lanes(_mm_srl_epi32(x.lanes(), _mm_cvtsi32_si128(static_cast<int>(count))));
-}
-inline HexWord AddWords(const HexWord& x, const HexWord& y) {
-    return HexWord::from_lanes(_mm_add_epi32(x.lanes(), y.lanes()));
-}
-#else
 inline HexWord XorWords(const HexWord& x, const HexWord& y) { return HexWord::from_value(x.value() ^ y.value()); }
 inline HexWord AndWords(const HexWord& x, const HexWord& y) { return HexWord::from_value(x.value() & y.value()); }
 inline HexWord NotWord(const HexWord& x) { return HexWord::from_value(~x.value()); }
@@ -268,7 +177,6 @@ inline HexWord RightShift(const HexWord& x, unsigned count) {
     return HexWord::from_value(count >= 32 ? 0u : x.value() >> count);
 }
 inline HexWord AddWords(const HexWord& x, const HexWord& y) { return HexWord::from_value(x.value() + y.value()); }
-#endif
 
 // ---- The SHA-256 sigma functions' counts --------------------------------------
 // Two rotations, then a rotation (the big sigmas) or a shift (the small ones).
@@ -311,10 +219,6 @@ inline constexpr std::array<HexWord, 64> kRoundConstants{
     HexWord::literal("78a5636f"), HexWord::literal("84c87814"), HexWord::literal("8cc70208"),
     HexWord::literal("90befffa"), HexWord::literal("a4506ceb"), HexWord::literal("bef9a3f7"),
     HexWord::literal("c67178f2")};
-
-// An initial hash word from the square root of a prime, computed rather than
-// copied: the fraction of the root, scaled to 32 bits.
-void GetH(double prime, std::string& result);
 
 // ---- The exact general path, without the hex-word fast dispatch --------------
 namespace general {

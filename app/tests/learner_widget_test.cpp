@@ -289,6 +289,7 @@ TEST_F(LearnerTest, FocusIsVisibleOnEveryControl) {
 
 TEST_F(LearnerTest, ShowAllControlsGivesTheDesignedAreaWithTheResultWindowDocked) {
     ControlWindow& control = program->controlWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program->placedAtStart(); }, 60000));  // later sizes are the test's
     ASSERT_LT(control.width(), px(8775));  // the designed start size hides the right-hand column
     EXPECT_TRUE(control.actions().contains(control.showAllAction()));
     EXPECT_EQ(control.contextMenuPolicy(), Qt::ActionsContextMenu);
@@ -300,7 +301,7 @@ TEST_F(LearnerTest, ShowAllControlsGivesTheDesignedAreaWithTheResultWindowDocked
         const QRect c = control.frameGeometry();
         return program->resultWindow().frameGeometry().topLeft() == QPoint(c.left() + c.width(), c.top());
     };
-    EXPECT_TRUE(QTest::qWaitFor(docked, 2000));
+    EXPECT_TRUE(QTest::qWaitFor(docked, 60000));  // a condition, not a delay
 }
 
 TEST_F(LearnerTest, F1OpensTheGuideFromEveryWindow) {

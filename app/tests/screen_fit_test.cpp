@@ -91,6 +91,9 @@ protected:
     void SetUp() override {
         program = std::make_unique<Program>(state);
         program->start();
+        // The start-up places the windows once more when their frames are
+        // known; what the test changes must come after that.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return program->placedAtStart(); }, 60000));
     }
 
     RunState state;

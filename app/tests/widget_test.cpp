@@ -329,15 +329,22 @@ TEST_F(WidgetTest, ResultLinesAreTheLatestRecordsWhenShownAndOnceTheRunStops) {
                                         records.begin() + static_cast<std::ptrdiff_t>(count));
     };
     int shown_checked = 0, behind_clicked = 0;
-    std::uint64_t last_shown = 0;
+    std::uint64_t last_shown = 0, last_clicked = 0;
+    bool stopping = false;
     QTimer watch;
+    // Every tick comes in a yield after a hash, and every hash is a block: the
+    // form runs ahead of the lines between two updates of the window, so the
+    // run goes on until a line has been opened while it was behind.
     QObject::connect(&watch, &QTimer::timeout, [&] {
         const std::uint64_t at = window.shownRecords();
-        if (at < kResultLines || at == last_shown) return;
-        last_shown = at;
-        ++shown_checked;
-        EXPECT_EQ(shown(), ten_up_to(file_records(), at)) << "lines shown at record " << at;
-        if (form.recordsAdded() > at) {
+        if (at < kResultLines) return;
+        if (at != last_shown) {
+            last_shown = at;
+            ++shown_checked;
+            EXPECT_EQ(shown(), ten_up_to(file_records(), at)) << "lines shown at record " << at;
+        }
+        if (at != last_clicked && form.recordsAdded() > at) {
+            last_clicked = at;
             ++behind_clicked;
             auto* line = static_cast<QLabel*>(window.widget("LMsg(9)"));
             std::istringstream record(line->text().toStdString());
@@ -346,8 +353,10 @@ TEST_F(WidgetTest, ResultLinesAreTheLatestRecordsWhenShownAndOnceTheRunStops) {
             QTest::mouseDClick(line, Qt::LeftButton, {}, QPoint(5, line->height() / 2));
             EXPECT_EQ(program->roundsWindow().findChild<QLineEdit*>("nonce")->text().toStdString(), nonce);
         }
-        if (shown_checked == 3)
+        if (shown_checked >= 3 && behind_clicked > 0 && !stopping) {
+            stopping = true;
             QMetaObject::invokeMethod(program->controlWindow().widget("CommandEnd"), "click", Qt::QueuedConnection);
+        }
     });
     QTimer::singleShot(0, [&] {
         watch.start(5);
@@ -370,15 +379,14 @@ TEST_F(WidgetTest, ResultLinesAreTheLatestRecordsWhenShownAndOnceTheRunStops) {
     std::filesystem::remove_all(dir);
 }
 
-// Waits for the start-up's second placement, so that later moves are the test's.
-void settle() { QTest::qWait(400); }
-
-bool eventually(const std::function<bool()>& done) { return QTest::qWaitFor(done, 2000); }
+// A condition the event loop brings about; the long time-out only keeps a
+// broken build from hanging on a loaded machine.
+bool eventually(const std::function<bool()>& done) { return QTest::qWaitFor(done, 60000); }
 
 // Enlarging the control window to reach its right-hand column must not put
 // that column under the result window.
 TEST_F(WidgetTest, ResultWindowFollowsTheControlWindowUntilTheUserMovesIt) {
-    settle();
+    ASSERT_TRUE(eventually([&] { return program->placedAtStart(); }));  // later moves are the test's
     FormView& control = program->controlWindow();
     FormView& result = program->resultWindow();
     const auto at_right_edge = [&] {
@@ -400,7 +408,7 @@ TEST_F(WidgetTest, ResultWindowFollowsTheControlWindowUntilTheUserMovesIt) {
 }
 
 TEST_F(WidgetTest, ClosedResultWindowComesBackAtTheMovedControlWindowsEdge) {
-    settle();
+    ASSERT_TRUE(eventually([&] { return program->placedAtStart(); }));  // later moves are the test's
     program->resultWindow().close();
     program->controlWindow().move(60, 20);
     QTest::qWait(50);

@@ -56,11 +56,30 @@ for row in "010 10" "08 8" "0000000000000000000000000000000003 3"; do
 done
 
 # A thread that cannot be started: one line, status 1, no crash. A process
-# limit of one leaves no room for a second thread (root is exempt from the
-# limit, so the run is made as nobody).
+# limit of one leaves no room for a second thread. Root is exempt from the
+# limit, so as root the run is made under a user id that owns no process,
+# from a copy of the program in a folder that user may enter (the clone may
+# sit in a private one).
+unused_uid() {
+  local used
+  used=$(stat -c %u /proc/[0-9]* 2> /dev/null | sort -u)
+  for uid in $(seq 61000 61999); do
+    grep -qx "$uid" <<< "$used" || { echo "$uid"; return; }
+  done
+}
 as_limited() {
-  local run=(bash -c 'ulimit -u 1 && exec "$@"' limited "$@")
-  if [ "$(id -u)" -eq 0 ]; then setpriv --reuid=65534 --regid=65534 --clear-groups "${run[@]}"; else "${run[@]}"; fi
+  local run=(bash -c 'ulimit -u 1 && exec "$@"' limited)
+  if [ "$(id -u)" -ne 0 ]; then "${run[@]}" "$@"; return; fi
+  local uid public status
+  uid=$(unused_uid)
+  public=$(mktemp -d /tmp/talvoren-limited.XXXXXX)
+  chmod 755 "$public"
+  cp "$1" "$public/program"
+  shift
+  (cd / && setpriv --reuid="$uid" --regid="$uid" --clear-groups "${run[@]}" "$public/program" "$@")
+  status=$?
+  rm -rf "$public"
+  return $status
 }
 # (The leak checker at exit needs a thread of its own.)
 ASAN_OPTIONS=detect_leaks=0 as_limited "$cli" search abc --count 100 --threads 2 > "$tmp/out" 2> "$tmp/err"

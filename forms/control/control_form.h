@@ -131,7 +131,6 @@ public:
     // Where "IO" appends the block records; the data file in the current
     // directory unless the program was told otherwise.
     void setDataFile(std::string path) { data_file_ = DataFile(std::move(path)); }
-    const std::string& dataFile() const { return data_file_.path(); }
 
 private:
     // resetSequence, and the nonce field emptied: after the reset the next hash takes

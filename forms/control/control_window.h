@@ -17,7 +17,6 @@ public:
     std::function<void()> on_show_results;
     // Ctrl+I, or "Show rounds" in the digest field's context menu.
     std::function<void()> on_show_rounds;
-    QAction* showRoundsAction() const { return show_rounds_; }
 
     // Ctrl+Shift+A, or "Show all controls" in the window's context menu: the
     // designed client area, which the start size cuts short.

@@ -356,12 +356,6 @@ void FormView::setToggle(QWidget* w) {
     }
 }
 
-QString FormView::wholeText(QWidget* w) const {
-    const Item* item = itemOf(w);
-    if (!item) return {};
-    return QString::fromLatin1(item->control->text());
-}
-
 QString FormView::selectedWholeText(const Item& item) const {
     auto* e = static_cast<QLineEdit*>(item.widget);
     if (!e->hasSelectedText()) return {};

@@ -54,9 +54,6 @@ public:
     // Runs on F1.
     std::function<void()> on_help;
 
-    // The whole text of a field, also where it shows shortened.
-    QString wholeText(QWidget* w) const;
-
     // The longest text a field is laid out to show; where its designed width
     // is too narrow in our font it widens into the free room to its right,
     // or narrows its font, never below kSmallestPointSize.

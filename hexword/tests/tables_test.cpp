@@ -12,11 +12,10 @@ namespace {
 const char* const kInitial[8] = {"6a09e667", "bb67ae85", "3c6ef372", "a54ff53a",
                                  "510e527f", "9b05688c", "1f83d9ab", "5be0cd19"};
 
-// The round constants recomputed from the cube roots of the first 64 primes,
-// so that a mistyped literal shows.
-std::string cube_root_constant(int prime) {
-    const long double r = std::cbrt(static_cast<long double>(prime));
-    const long double f = r - std::floor(r);
+// The first 32 bits of a root's fractional part. Long double is enough for
+// the first 64 primes' square and cube roots.
+std::string root_constant(long double root) {
+    const long double f = root - std::floor(root);
     return HexWord::from_value(static_cast<std::uint32_t>(std::floor(f * 4294967296.0L))).str();
 }
 
@@ -30,22 +29,13 @@ TEST(Tables, ConstantsEqualTheirRoots) {
             for (int d = 2; d * d <= prime; ++d) is_prime = is_prime && prime % d != 0;
             if (is_prime) break;
         }
+        const auto p = static_cast<long double>(prime);
         if (i < 8) {
-            std::string h;
-            GetH(prime, h);
-            EXPECT_EQ(h, kInitial[i]) << i;
+            EXPECT_EQ(root_constant(std::sqrt(p)), kInitial[i]) << i;
             EXPECT_EQ(kInitialHash[i].text(), kInitial[i]) << i;
         }
-        EXPECT_EQ(kRoundConstants[i].text(), cube_root_constant(prime)) << i;
+        EXPECT_EQ(kRoundConstants[i].text(), root_constant(std::cbrt(p))) << i;
     }
-}
-
-TEST(Tables, InitialValueFromSquareRootOfPrime) {
-    std::string out;
-    GetH(2, out);
-    EXPECT_EQ(out, "6a09e667");
-    GetH(19, out);
-    EXPECT_EQ(out, "5be0cd19");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "hexword/processor.h"
+#include "engine/processor.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <cpuid.h>
