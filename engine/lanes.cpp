@@ -58,6 +58,8 @@ std::span<const Variant> Variants() {
         {"avx2", avx2::kLanes, &avx2::HashNonces, [] { return ThisProcessor().avx2; }, "AVX2", &avx2::HashNonceList},
         {"avx512", avx512::kLanes, &avx512::HashNonces, [] { return ThisProcessor().avx512bw; }, "AVX-512 F and BW",
          &avx512::HashNonceList},
+        {"avx512vbmi", avx512vbmi::kLanes, &avx512vbmi::HashNonces, [] { return ThisProcessor().avx512vbmi; },
+         "AVX-512 VBMI", &avx512vbmi::HashNonceList},
 #endif
     };
     return kVariants;

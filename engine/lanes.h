@@ -50,10 +50,10 @@ void HashNonceList(std::string_view message, const std::uint64_t* nonces, std::s
 }  // namespace portable
 
 #if defined(TALVOREN_X86_64)
-// One word of eight lanes is 64 digit bytes, two 256-bit registers; two such
-// batches interleaved.
+// One word of eight lanes is 64 digit bytes, two 256-bit registers, each
+// lane's digits last first (engine/lanes_avx2.cpp).
 namespace avx2 {
-inline constexpr std::size_t kLanes = 16;
+inline constexpr std::size_t kLanes = 8;
 void HashNonces(std::string_view message, std::uint64_t first_nonce, std::size_t count, Digest* out);
 void HashNonceList(std::string_view message, const std::uint64_t* nonces, std::size_t count, Digest* out);
 }  // namespace avx2
@@ -65,6 +65,15 @@ inline constexpr std::size_t kLanes = 32;
 void HashNonces(std::string_view message, std::uint64_t first_nonce, std::size_t count, Digest* out);
 void HashNonceList(std::string_view message, const std::uint64_t* nonces, std::size_t count, Digest* out);
 }  // namespace avx512
+
+// The avx2 layout at twice the width, each digit decoded and written by
+// VBMI's byte lookups (vpermb) instead of arithmetic: one word of sixteen
+// lanes in two 512-bit registers, two such batches interleaved.
+namespace avx512vbmi {
+inline constexpr std::size_t kLanes = 32;
+void HashNonces(std::string_view message, std::uint64_t first_nonce, std::size_t count, Digest* out);
+void HashNonceList(std::string_view message, const std::uint64_t* nonces, std::size_t count, Digest* out);
+}  // namespace avx512vbmi
 #endif
 
 // Every variant this build contains, the slowest first.
@@ -90,7 +99,7 @@ Choice Choose(std::span<const Variant> variants, std::string_view forced);
 
 // The choice of this process, made once from TALVOREN_LANES.
 const Choice& ActiveChoice();
-// "avx2, 16 lanes"
+// "avx2, 8 lanes"
 std::string Describe(const Variant& variant);
 
 }  // namespace lanes

@@ -1,11 +1,14 @@
 // Lanes in the compiler's generic vectors: plain C++ with no instruction set
 // named, which GCC and Clang turn into SSE2 on any x86-64 and into NEON on
 // arm64. A 16-byte vector holds the digits of two lanes (lane s at bytes
-// 8s..8s+7, first digit first); its decode keeps to shifts, masks and
-// whole 32-bit moves, which every such instruction set has (SSE2 has no
-// byte shuffle). The element views take the first byte as the lowest, as on
-// x86-64 and arm64; a big-endian processor would fail the self-check and
-// hash one nonce at a time.
+// 8s..8s+7), each lane's digits last first: byte j holds the digit of 16^j,
+// so that a lane is its digit values spread a byte each over one 64-bit
+// element. The steps are those of the AVX2 lanes (engine/lanes_avx2.cpp)
+// without a byte table: digits to values by subtractions and a minimum,
+// values to digits by a comparison and additions, and 64-bit additions,
+// shifts and masks, which every such instruction set has. The element views
+// take the first byte as the lowest, as on x86-64 and arm64; a big-endian
+// processor would fail the self-check and hash one nonce at a time.
 
 #include <cstdint>
 #include <cstring>
@@ -18,20 +21,12 @@ namespace {
 
 using U8 = std::uint8_t __attribute__((vector_size(16)));
 using S8 = std::int8_t __attribute__((vector_size(16)));
-using U16 = std::uint16_t __attribute__((vector_size(16)));
-using U32 = std::uint32_t __attribute__((vector_size(16)));
 using U64 = std::uint64_t __attribute__((vector_size(16)));
 
-// Two digit vectors (four lanes) decode into one vector of four values.
 constexpr std::size_t kVectors = kLanes / 2;
-constexpr std::size_t kValueVectors = kVectors / 2;
-static_assert(kVectors % 2 == 0);
 
 struct Word {
     U8 digits[kVectors];
-};
-struct Values {
-    U32 v[kValueVectors];
 };
 
 // Every decode starts from a copy the compiler must treat as new text, so
@@ -55,49 +50,46 @@ inline U8 Nibbles(U8 text) {
     const U8 letter = c - ('a' - 10);
     return figure < letter ? figure : letter;
 }
+// The value plus 240: the same subtractions less 16; now the letters' wrong
+// one wraps below the figures', so the larger is right.
+inline U8 BiasedNibbles(U8 text) {
+    const U8 c = OwnCopy(text);
+    const U8 figure = c - ('0' + 16);
+    const U8 letter = c - ('a' - 10 + 16);
+    return figure > letter ? figure : letter;
+}
 // Values 0..15 to their digits: 39 more past '9'.
 inline U8 DigitChars(U8 nibbles) {
     const S8 past_nine = reinterpret_cast<S8>(nibbles) > 9;
     return nibbles + '0' + (reinterpret_cast<U8>(past_nine) & 39);
 }
+inline U8 LowFour(U64 v) { return reinterpret_cast<U8>(v & 0x0f0f0f0f0f0f0f0fULL); }
 
-// Each lane's digits to the two halves of its value, high half in the lane's
-// first 32 bits: digit pairs to bytes, byte pairs to halves.
-inline U32 Halves(U8 text) {
-    U16 x = reinterpret_cast<U16>(Nibbles(text));
-    x = ((x << 4) | (x >> 8)) & 0x00ff;
-    U32 y = reinterpret_cast<U32>(x);
-    return ((y << 8) | (y >> 16)) & 0xffff;
-}
-// The other way: halves to bytes to one digit value a byte.
-inline U8 DigitsOfHalves(U32 halves) {
-    U32 y = ((halves << 16) | (halves >> 8)) & 0x00ff00ff;
-    U16 x = reinterpret_cast<U16>(y);
-    x = ((x << 8) | (x >> 4)) & 0x0f0f;
-    return DigitChars(reinterpret_cast<U8>(x));
+// Rotated right by N = 4Q + R bits, digit j of the result is the high 4 - R
+// bits of digit j + Q over the low R bits of digit j + Q + 1 (counting from
+// the last digit, round the word; for a shift, zero past the first digit).
+// With each digit's low R bits left at the bottom of its byte and its high
+// 4 - R bits moved to the top, the lane moved right by 8Q + 4 + R bits holds
+// each result digit's two parts side by side in the low half of a byte, and
+// nothing in the high half.
+template <unsigned N, bool Rotate>
+inline U8 MoveDigits(U8 text) {
+    constexpr unsigned bits = 8 * (N / 4) + 4 + N % 4;
+    static_assert(bits < 64);
+    constexpr std::uint8_t low_bits = (1u << (N % 4)) - 1;
+    const U8 n = Nibbles(text);
+    const U64 split = reinterpret_cast<U64>((n & low_bits) | ((n & static_cast<std::uint8_t>(15 & ~low_bits)) << 4));
+    if constexpr (Rotate)
+        return DigitChars(reinterpret_cast<U8>((split >> bits) | (split << (64 - bits))));
+    else
+        return DigitChars(reinterpret_cast<U8>(split >> bits));
 }
 
-// Vectors 2k and 2k + 1 (lanes 4k..4k+3) to one vector of their four values.
-inline Values ValuesOf(const Word& w) {
-    Values out;
-    for (std::size_t k = 0; k < kValueVectors; ++k) {
-        const U32 a = Halves(w.digits[2 * k]);
-        const U32 b = Halves(w.digits[2 * k + 1]);
-        const U32 high = __builtin_shufflevector(a, b, 0, 2, 4, 6);
-        const U32 low = __builtin_shufflevector(a, b, 1, 3, 5, 7);
-        out.v[k] = (high << 16) | low;
-    }
-    return out;
-}
-inline Word DigitsOf(const Values& values) {
-    Word out;
-    for (std::size_t k = 0; k < kValueVectors; ++k) {
-        const U32 high = values.v[k] >> 16;
-        const U32 low = values.v[k] & 0xffff;
-        out.digits[2 * k] = DigitsOfHalves(__builtin_shufflevector(high, low, 0, 4, 1, 5));
-        out.digits[2 * k + 1] = DigitsOfHalves(__builtin_shufflevector(high, low, 2, 6, 3, 7));
-    }
-    return out;
+// Each digit's value (one operand's plus 240) and the 64-bit elements added:
+// a digit sum of 16 or more carries out of its byte into the next digit, and
+// every byte keeps its digit of the sum in its low four bits.
+inline U8 AddDigits(U8 x, U8 y) {
+    return DigitChars(LowFour(reinterpret_cast<U64>(BiasedNibbles(x)) + reinterpret_cast<U64>(Nibbles(y))));
 }
 
 // Bitwise operations work digit by digit: no bit crosses a digit.
@@ -109,32 +101,19 @@ inline Word DigitWise(const Word& x, const Word& y, Op op) {
     return out;
 }
 
-// Rotations and shifts on the digits' values, a lane a 64-bit element with
-// digit i in byte i: by N = 4q + r bits, digit i of the result is the low
-// 4 - r bits of digit i - q over the high r bits of digit i - q - 1 (wrapped
-// round for a rotation, zero past the first digit for a shift). No full
-// decode is needed: bits move between neighbouring digits only.
-template <unsigned N, bool Rotate>
-inline Word DigitShift(const Word& w) {
-    constexpr unsigned q = N / 4;
-    constexpr unsigned r = N % 4;
-    static_assert(q + 1 < 8);
-    // Byte i of the result is byte i - digits of x.
-    const auto back = [](U64 x, unsigned digits) -> U64 {
-        if (digits == 0) return x;
-        if constexpr (Rotate)
-            return (x << (8 * digits)) | (x >> (64 - 8 * digits));
-        else
-            return x << (8 * digits);
-    };
+template <class F>
+inline Word EachVector(F f) {
     Word out;
-    for (std::size_t k = 0; k < kVectors; ++k) {
-        const U64 x = reinterpret_cast<U64>(Nibbles(w.digits[k]));
-        U64 v = back(x, q);
-        if constexpr (r != 0) v = ((v >> r) | (back(x, q + 1) << (4 - r))) & 0x0f0f0f0f0f0f0f0fULL;
-        out.digits[k] = DigitChars(reinterpret_cast<U8>(v));
-    }
+    for (std::size_t k = 0; k < kVectors; ++k) out.digits[k] = f(k);
     return out;
+}
+
+// A 32-bit value's eight digit values, a byte each, the last digit first.
+inline std::uint64_t SpreadDigits(std::uint32_t value) {
+    std::uint64_t t = value;
+    t = (t | t << 16) & 0x0000ffff0000ffffULL;
+    t = (t | t << 8) & 0x00ff00ff00ff00ffULL;
+    return (t | t << 4) & 0x0f0f0f0f0f0f0f0fULL;
 }
 
 struct PortableOps {
@@ -144,18 +123,14 @@ struct PortableOps {
     // Counts are the compression's constants, 1 to 31.
     template <unsigned N>
     static Word rotr(const Word& x) {
-        return DigitShift<N, true>(x);
+        return EachVector([&](std::size_t k) { return MoveDigits<N, true>(x.digits[k]); });
     }
     template <unsigned N>
     static Word shr(const Word& x) {
-        return DigitShift<N, false>(x);
+        return EachVector([&](std::size_t k) { return MoveDigits<N, false>(x.digits[k]); });
     }
     static Word add(const Word& x, const Word& y) {
-        const Values a = ValuesOf(x);
-        const Values b = ValuesOf(y);
-        Values r;
-        for (std::size_t k = 0; k < kValueVectors; ++k) r.v[k] = a.v[k] + b.v[k];
-        return DigitsOf(r);
+        return EachVector([&](std::size_t k) { return AddDigits(x.digits[k], y.digits[k]); });
     }
     static Word xor_(const Word& x, const Word& y) {
         return DigitWise(x, y, [](U8 a, U8 b) { return a ^ b; });
@@ -164,36 +139,35 @@ struct PortableOps {
         return DigitWise(x, y, [](U8 a, U8 b) { return a & b; });
     }
     static Word not_(const Word& x) {
-        Word out;
-        for (std::size_t k = 0; k < kVectors; ++k) out.digits[k] = DigitChars(Nibbles(x.digits[k]) ^ 0x0f);
-        return out;
+        return EachVector([&](std::size_t k) { return DigitChars(Nibbles(x.digits[k]) ^ 0x0f); });
     }
 
     static Word broadcast(const HexWord& w) {
+        char reversed[8];
+        for (std::size_t j = 0; j < 8; ++j) reversed[j] = w.data()[7 - j];
         Word out;
         for (auto& pair : out.digits) {
-            std::memcpy(&pair, w.data(), 8);
-            std::memcpy(reinterpret_cast<char*>(&pair) + 8, w.data(), 8);
+            std::memcpy(&pair, reversed, 8);
+            std::memcpy(reinterpret_cast<char*>(&pair) + 8, reversed, 8);
         }
         return out;
     }
     static void message_words(const unsigned char (&bytes)[kLanes][rounds::kBlockBytes], std::array<Word, 64>& W) {
         const auto at = [&](std::size_t lane, std::size_t t) {
             const unsigned char* b = bytes[lane] + 4 * t;
-            return static_cast<std::uint32_t>(b[0]) << 24 | static_cast<std::uint32_t>(b[1]) << 16 |
-                   static_cast<std::uint32_t>(b[2]) << 8 | b[3];
+            return SpreadDigits(static_cast<std::uint32_t>(b[0]) << 24 | static_cast<std::uint32_t>(b[1]) << 16 |
+                                static_cast<std::uint32_t>(b[2]) << 8 | b[3]);
         };
-        for (std::size_t t = 0; t < 16; ++t) {
-            Values v;
-            for (std::size_t k = 0; k < kValueVectors; ++k)
-                v.v[k] = U32{at(4 * k, t), at(4 * k + 1, t), at(4 * k + 2, t), at(4 * k + 3, t)};
-            W[t] = DigitsOf(v);
-        }
+        for (std::size_t t = 0; t < 16; ++t)
+            W[t] = EachVector([&](std::size_t k) {
+                return DigitChars(reinterpret_cast<U8>(U64{at(2 * k, t), at(2 * k + 1, t)}));
+            });
     }
     static HexWord lane_word(const Word& w, std::size_t lane) {
-        char digits[8];
-        std::memcpy(digits, reinterpret_cast<const char*>(&w.digits[lane / 2]) + 8 * (lane % 2), 8);
-        return *HexWord::parse(std::string_view(digits, 8));
+        const char* digits = reinterpret_cast<const char*>(&w.digits[lane / 2]) + 8 * (lane % 2);
+        char text[8];
+        for (std::size_t j = 0; j < 8; ++j) text[j] = digits[7 - j];
+        return *HexWord::parse(std::string_view(text, 8));
     }
 };
 

@@ -25,7 +25,7 @@ objects=$(find "$build/engine" -name '*.cpp.o' | sort)
 bash engine/tests/variant_objects_test.sh nm $objects
 "$engine_tests" --gtest_brief=1
 bash cli/tests/search_test.sh "$cli"
-for variant in portable avx2 avx512; do
+for variant in portable avx2 avx512 avx512vbmi; do
   if ! TALVOREN_LANES=$variant "$cli" --version > /dev/null 2> "$build/lanes.err"; then
     echo "SKIPPED $variant lanes: $(cat "$build/lanes.err")"
     continue

@@ -254,7 +254,7 @@ tr '\r' '\n' < "$tmp/tty" | grep -q '^.*hashes, [0-9.]* s, [0-9]* hashes/s' || f
 if [ -z "${TALVOREN_LANES:-}" ]; then
   "$cli" search "lanes" --nonce 9990 --count 3000 --limit 0x0fffffff > "$tmp/best" 2> "$tmp/err" ||
     fail "lanes: status $?"
-  for variant in portable avx2 avx512; do
+  for variant in portable avx2 avx512 avx512vbmi; do
     TALVOREN_LANES=$variant "$cli" search "lanes" --nonce 9990 --count 3000 --limit 0x0fffffff \
       > "$tmp/forced" 2> "$tmp/err"
     status=$?

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The files compiled for one instruction set (AVX2, AVX-512, BMI2, VBMI) may
+# The files compiled for one instruction set (AVX2, AVX-512, VBMI, BMI2) may
 # define their entry points and data, nothing else: a function of theirs the
 # linker merged with another file's copy could run on a processor without
 # those instructions (an illegal instruction) or the other way round.
@@ -11,7 +11,8 @@ failures=0
 checked=0
 for object in "$@"; do
   case "$(basename "$object")" in
-    lanes_avx2.cpp.o | lanes_avx512.cpp.o | single_lane_bmi2.cpp.o | single_lane_vbmi.cpp.o) ;;
+    lanes_avx2.cpp.o | lanes_avx512.cpp.o | lanes_avx512vbmi.cpp.o | single_lane_bmi2.cpp.o | \
+      single_lane_vbmi.cpp.o) ;;
     *) continue ;;
   esac
   checked=$((checked + 1))
@@ -21,6 +22,7 @@ for object in "$@"; do
     case "$name" in
       _ZN8talvoren5lanes4avx210HashNonces* | _ZN8talvoren5lanes6avx51210HashNonces* | \
         _ZN8talvoren5lanes4avx213HashNonceList* | _ZN8talvoren5lanes6avx51213HashNonceList* | \
+        _ZN8talvoren5lanes10avx512vbmi10HashNonces* | _ZN8talvoren5lanes10avx512vbmi13HashNonceList* | \
         _ZN8talvoren11single_lane12CompressBmi2* | _ZN8talvoren11single_lane12CompressVbmi*)
         [ "$type" = T ] && continue ;;
     esac
@@ -28,8 +30,8 @@ for object in "$@"; do
     failures=$((failures + 1))
   done < <("$nm_tool" --defined-only "$object" | awk '$2 ~ /^[TWi]$/ { print $2, $3 }')
 done
-if [ "$checked" -ne 4 ]; then
-  echo "FAIL: expected the 4 variant objects, found $checked"
+if [ "$checked" -ne 5 ]; then
+  echo "FAIL: expected the 5 variant objects, found $checked"
   failures=$((failures + 1))
 fi
 [ "$failures" -eq 0 ] && echo "every variant object defines only its entry point"
