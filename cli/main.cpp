@@ -32,5 +32,6 @@ int main(int argc, char** argv) {
         AddVerify(app, status);
         AddConstants(app, status);
         AddMine(app, status);
+        AddRetarget(app, status);
     });
 }

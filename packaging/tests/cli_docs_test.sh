@@ -29,7 +29,7 @@ search_options="--count --data-file --help --limit --nonce --quiet --seconds --t
 
 # name | command line, cursor at its end (a trailing blank: an empty word) | offered
 cases=(
-  "commands first|talvoren-cli |block calc constants digest mine search trace verify"
+  "commands first|talvoren-cli |block calc constants digest mine retarget search trace verify"
   "a command's prefix|talvoren-cli di|digest"
   "options before a command|talvoren-cli -|--help --version -h"
   "a global option does not count as the command|talvoren-cli --version di|digest"
@@ -49,6 +49,7 @@ cases=(
   "--data-file=PATH takes a file|talvoren-cli search --data-file = pa|path-a.txt"
   "block's options|talvoren-cli block -|--bits --help --nonce --rate --zero-bits"
   "mine's options|talvoren-cli mine -|--bits --help --nonce --seconds --threads --zero-bits"
+  "retarget's options|talvoren-cli retarget -|--csv --help --seed --steps"
   "--zero-bits rules out --bits|talvoren-cli mine --zero-bits 8 -|--help --nonce --seconds --threads"
   "trace's options|talvoren-cli trace -|--compare --compare-message --help --nonce"
   "verify takes files|talvoren-cli verify pa|path-a.txt"
