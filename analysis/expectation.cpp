@@ -55,9 +55,21 @@ double PoissonQuantile(double lambda, double q) {
     return k;
 }
 
+double LimitDifficulty(double limit) {
+    if (limit <= 0) return INFINITY;
+    return 65535.0 / (65536.0 * limit);
+}
+
 std::string LimitText(std::uint32_t limit) {
-    char text[64];
-    std::snprintf(text, sizeof text, "limit %08x: %d zero bits", limit, LimitZeroBits(limit));
+    char text[96];
+    const double difficulty = LimitDifficulty(limit);
+    char difficulty_text[32];
+    if (std::isinf(difficulty))
+        std::snprintf(difficulty_text, sizeof difficulty_text, "infinite");
+    else
+        std::snprintf(difficulty_text, sizeof difficulty_text, "%.3g", difficulty);
+    std::snprintf(text, sizeof text, "limit %08x: %d zero bits, difficulty %s", limit, LimitZeroBits(limit),
+                  difficulty_text);
     return text;
 }
 

@@ -34,7 +34,12 @@ double ExpectedBelow(double n, double limit);
 // P(count <= k) >= q. 0.05 and 0.95 give the 90 % band.
 double PoissonQuantile(double lambda, double q);
 
-// "limit 00000fff: 20 zero bits".
+// The limit in the chain's terms: a first word below limit is a hash below
+// limit * 2^224, so its difficulty is the difficulty-1 target (bits
+// 1d00ffff, ffff * 2^208) over that, 65535 / (65536 * limit); infinite for 0.
+double LimitDifficulty(double limit);
+
+// "limit 00000fff: 20 zero bits, difficulty 0.000244".
 std::string LimitText(std::uint32_t limit);
 
 // "expected one block below the limit per 4,096 hashes; found 3 in 10,000".

@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -137,10 +138,62 @@ void GeneralPrimitives(benchmark::State& st) {
     st.SetItemsProcessed(st.iterations());
 }
 
+// Mining a block header, one core: block 277316's header with the nonce
+// counting up, the block hash judged against 32 zero bits (no hit in these
+// runs, so every header is hashed and compared).
+constexpr unsigned char kHeader277316[80] = {
+    0x02, 0x00, 0x00, 0x00, 0x69, 0x05, 0x4f, 0x28, 0x01, 0x2b, 0x44, 0x74, 0xca, 0xa9, 0xe8, 0x21,
+    0x10, 0x26, 0x55, 0xcc, 0x74, 0x03, 0x7c, 0x41, 0x5a, 0xd2, 0xbb, 0xa7, 0x02, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x2e, 0xcf, 0xc7, 0x4c, 0xeb, 0x51, 0x2c, 0x50, 0x55, 0xbc, 0xff, 0x7e,
+    0x57, 0x73, 0x5f, 0x73, 0x23, 0xc3, 0x2f, 0x8b, 0xbb, 0x48, 0xf5, 0xe9, 0x63, 0x07, 0xe5, 0x26,
+    0x8c, 0x00, 0x1c, 0xc9, 0x3a, 0x09, 0xbe, 0x52, 0x0c, 0xa3, 0x03, 0x19, 0x00, 0x00, 0x00, 0x00};
+
+// The miner's inner loop: the lanes from the midstate, a block of nonces a
+// call, each last word compared with the target's top word.
+void MineLanes(benchmark::State& st, const lanes::Variant& variant) {
+    const lanes::HeaderMidstate midstate = HeaderMidstateOf(kHeader277316);
+    std::vector<HexWord> out(1024);
+    std::uint32_t nonce = 0;
+    std::uint64_t hits = 0;
+    for (auto _ : st) {
+        variant.headers(midstate, nonce, out.size(), out.data());
+        nonce += static_cast<std::uint32_t>(out.size());
+        for (const HexWord& w : out) hits += w.value() == 0;
+    }
+    benchmark::DoNotOptimize(hits);
+    st.SetItemsProcessed(st.iterations() * static_cast<std::int64_t>(out.size()));
+}
+
+// The plain C way: all 80 bytes through SHA256() for each nonce (no
+// midstate), SHA256() again over the digest, the block hash compared with
+// the target byte by byte.
+void MineOpenSsl(benchmark::State& st) {
+    unsigned char header[80];
+    std::memcpy(header, kHeader277316, sizeof header);
+    unsigned char target[32];
+    std::memset(target, 0xff, sizeof target);
+    std::memset(target, 0, 4);
+    unsigned char first[SHA256_DIGEST_LENGTH], second[SHA256_DIGEST_LENGTH];
+    std::uint32_t nonce = 0;
+    std::uint64_t hits = 0;
+    for (auto _ : st) {
+        for (int i = 0; i < 4; ++i) header[76 + i] = static_cast<unsigned char>(nonce >> (8 * i));
+        ++nonce;
+        SHA256(header, sizeof header, first);
+        SHA256(first, sizeof first, second);
+        int k = 0;
+        while (k < 32 && second[31 - k] == target[k]) ++k;
+        hits += k == 32 || second[31 - k] < target[k];
+    }
+    benchmark::DoNotOptimize(hits);
+    st.SetItemsProcessed(st.iterations());
+}
+
 BENCHMARK(HexWordEngine);
 BENCHMARK(OpenSsl);
 BENCHMARK(OpenSslEvpReused);
 BENCHMARK(GeneralPrimitives);
+BENCHMARK(MineOpenSsl);
 
 // Keeps each benchmark's rate so the ratios can be printed at the end.
 class RateReporter : public benchmark::ConsoleReporter {
@@ -189,6 +242,9 @@ int main(int argc, char** argv) {
     }
     for (const lanes::Variant& variant : lanes::Variants())
         if (variant.supported()) benchmark::RegisterBenchmark(LaneRowName(variant).c_str(), LaneEngine, variant);
+    for (const lanes::Variant& variant : lanes::Variants())
+        if (variant.supported() && variant.headers)
+            benchmark::RegisterBenchmark((std::string("MineLanes/") + variant.name).c_str(), MineLanes, variant);
     for (const single_lane::Conversions& conversions : single_lane::AllConversions())
         if (conversions.supported())
             benchmark::RegisterBenchmark((std::string("SingleLane/") + conversions.name).c_str(), SingleLane,
@@ -235,5 +291,11 @@ int main(int argc, char** argv) {
     if (portable > 0 && engine > 0)
         std::printf("portable lanes / single-lane engine as chosen (%s) = %.2fx\n",
                     single_lane::ActiveConversions().name, portable / engine);
+    const double mine_lanes = rate(std::string("MineLanes/") + fastest.name), mine_openssl = rate("MineOpenSsl");
+    if (mine_lanes > 0 && mine_openssl > 0)
+        std::printf(
+            "mining, one core: lanes (%s, midstate) %.0f headers/s, OpenSSL SHA256() twice %.0f headers/s: %.2fx "
+            "(target at least 1.25x)\n",
+            fastest.name, mine_lanes, mine_openssl, mine_lanes / mine_openssl);
     return 0;
 }

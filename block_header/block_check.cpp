@@ -160,7 +160,8 @@ int LeadingZeroBits(std::string_view hex) {
     return zeros;
 }
 
-BlockCheckResult CheckBlock(std::string_view header, std::optional<std::string_view> nonce) {
+BlockCheckResult CheckBlock(std::string_view header, std::optional<std::string_view> nonce,
+                            std::optional<std::string_view> chosen_target) {
     if (header.size() != kHeaderDigitsWithoutNonce && header.size() != kHeaderDigitsWithNonce)
         return Undecodable("the header has " + std::to_string(header.size()) +
                            " characters; it needs 152 hex digits and a nonce, or 160 hex digits");
@@ -194,7 +195,8 @@ BlockCheckResult CheckBlock(std::string_view header, std::optional<std::string_v
     result.leading_zero_bits = LeadingZeroBits(result.block_hash);
 
     const std::string& bits_text = result.fields[4].text;
-    const auto target = CompactTarget(WordValue(bits_text));
+    const auto target = chosen_target ? std::optional<std::string>(ByteDigits(*chosen_target, false))
+                                      : CompactTarget(WordValue(bits_text));
     if (!target) {
         result.reason = "not valid: the bits field " + bits_text + " gives no target (negative or beyond 256 bits)";
         return result;
@@ -206,6 +208,12 @@ BlockCheckResult CheckBlock(std::string_view header, std::optional<std::string_v
                         ? "valid"
                         : "not valid: the block hash " + result.block_hash + " is above the target " + result.target;
     return result;
+}
+
+std::string HeaderTextOfBytes(std::string_view header_bytes) {
+    std::string text;
+    for (const FieldLayout& f : kLayout) text += ByteDigits(header_bytes.substr(f.offset, f.digits), f.reversed);
+    return text;
 }
 
 BlockCheckResult CheckReferenceBlock(std::string_view nonce) {

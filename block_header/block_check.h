@@ -42,8 +42,14 @@ inline constexpr std::size_t kHeaderDigitsWithNonce = 160;
 // decimal text in `nonce`, or 160 digits whose last eight are the nonce most
 // significant first, with no separate nonce. Upper- and lower-case digits
 // both decode. Never throws for bad input: decoded is false and reason says
-// why.
-BlockCheckResult CheckBlock(std::string_view header, std::optional<std::string_view> nonce);
+// why. target: 64 hex digits to compare with instead of the bits field's
+// target (a target chosen for mining).
+BlockCheckResult CheckBlock(std::string_view header, std::optional<std::string_view> nonce,
+                            std::optional<std::string_view> target = std::nullopt);
+
+// The header text (160 digits, nonce last) of the 80 bytes as hashed
+// (160 lowercase hex digits): the inverse of the decoding above.
+std::string HeaderTextOfBytes(std::string_view header_bytes);
 
 // The reference header of block 277316 with its own nonce.
 BlockCheckResult CheckReferenceBlock();

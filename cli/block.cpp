@@ -1,13 +1,15 @@
-// block: checks a block header against the target of its own bits field,
-// with the hex-word engine doing both hashes.
+// block: checks a block header against the target of its own bits field (or
+// one chosen), with the hex-word engine doing both hashes, and says what the
+// target means in work.
 
-#include <iomanip>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "block_header/block_check.h"
+#include "block_header/reference_header.h"
+#include "cli/block_lines.h"
 #include "cli/commands.h"
 
 namespace talvoren::cli {
@@ -16,11 +18,9 @@ namespace {
 struct BlockArgs {
     std::string header;
     std::string nonce;
+    TargetArgs target;
+    RateArgs rate;
 };
-
-void Line(const std::string& name, const std::string& value) {
-    std::cout << std::left << std::setw(20) << name << value << '\n';
-}
 
 int Block(const BlockArgs& args, bool header_given, bool nonce_given) {
     const std::optional<std::string_view> nonce =
@@ -31,26 +31,21 @@ int Block(const BlockArgs& args, bool header_given, bool nonce_given) {
         std::cerr << "talvoren-cli: block: the nonce '" << *nonce << "' is not a whole number from 0 to 4294967295\n";
         return kUsageError;
     }
+    const std::optional<std::string> target = ChosenTarget(args.target);
+    const std::optional<long double> rate = ReadRate(args.rate);
     BlockCheckResult r;
-    if (header_given)
-        r = CheckBlock(args.header, nonce);
-    else
-        r = nonce ? CheckReferenceBlock(*nonce) : CheckReferenceBlock();
+    if (header_given) {
+        r = CheckBlock(args.header, nonce, target);
+    } else {
+        RunState state;
+        const std::string reference = ReferenceHeader(277316, state);
+        r = CheckBlock(reference, nonce ? *nonce : std::string_view(state.nonce_text), target);
+    }
     if (!r.decoded) {
         std::cerr << "talvoren-cli: block: " << r.reason << '\n';
         return kUsageError;
     }
-    for (const HeaderField& f : r.fields) {
-        Line(f.name, f.text);
-        Line("  as hashed", f.bytes);
-    }
-    Line("header bytes", r.header_bytes);
-    Line("first digest", r.first_digest);
-    Line("second digest", r.second_digest);
-    Line("block hash", r.block_hash);
-    Line("target", r.target.empty() ? "none" : r.target);
-    Line("leading zero bits", std::to_string(r.leading_zero_bits));
-    std::cout << r.reason << '\n';
+    PrintBlockLines(r, rate);
     return r.valid ? 0 : 1;
 }
 
@@ -67,6 +62,8 @@ void AddBlock(CLI::App& app, int& status) {
     auto* nonce_opt = block->add_option("--nonce", args->nonce,
                                         "The nonce as a decimal number, 0 to 4294967295; default with no "
                                         "HEADER: the block's own");
+    AddTargetOptions(*block, args->target);
+    AddRateOption(*block, args->rate);
     block->callback([&status, args, header_opt, nonce_opt] {
         status = Block(*args, static_cast<bool>(*header_opt), static_cast<bool>(*nonce_opt));
     });

@@ -16,5 +16,7 @@ void AddSearch(CLI::App& app, int& status);
 void AddTrace(CLI::App& app, int& status);
 void AddVerify(CLI::App& app, int& status);
 void AddConstants(CLI::App& app, int& status);
+void AddMine(CLI::App& app, int& status);
+void AddRetarget(CLI::App& app, int& status);
 
 }  // namespace talvoren::cli

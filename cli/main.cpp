@@ -31,5 +31,7 @@ int main(int argc, char** argv) {
         AddTrace(app, status);
         AddVerify(app, status);
         AddConstants(app, status);
+        AddMine(app, status);
+        AddRetarget(app, status);
     });
 }

@@ -264,6 +264,7 @@ int Search(const SearchArgs& args, bool nonce_given, bool count_given, bool seco
                   analysis::CountOf(r.blocks, "block", "blocks").c_str(),
                   r.lowest ? HexWordText(*r.lowest).c_str() : "none");
     std::cerr << summary << '\n';
+    std::cerr << analysis::LimitText(static_cast<std::uint32_t>(options.limit)) << '\n';
     std::cerr << analysis::ExpectationLine(static_cast<double>(options.limit), counted.below(), r.hashes) << '\n';
     if (const int signal = g_signal.load(); signal != 0) return 128 + signal;
     return r.data_file_failed ? 1 : 0;

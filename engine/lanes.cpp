@@ -1,9 +1,11 @@
 #include "engine/lanes.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
 #include "engine/processor.h"
+#include "engine/single_lane.h"
 
 namespace talvoren::lanes {
 
@@ -19,6 +21,44 @@ std::string WithNonce(std::string_view message, std::uint64_t nonce) {
 void HashOneByOne(std::string_view message, std::uint64_t first_nonce, std::size_t count, Digest* out) {
     for (std::size_t i = 0; i < count; ++i) out[i] = HashMessage(WithNonce(message, first_nonce + i));
 }
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+void AppendByteDigits(std::string& out, const unsigned char* bytes, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        out += kHexDigits[bytes[i] >> 4];
+        out += kHexDigits[bytes[i] & 15];
+    }
+}
+
+// Block headers one at a time on the single-lane engine, for a variant
+// without its own.
+void HashHeadersOneByOne(const HeaderMidstate& header, std::uint32_t first_nonce, std::size_t count, HexWord* out) {
+    const auto compress = single_lane::ActiveConversions().compress;
+    std::string block;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t nonce = first_nonce + static_cast<std::uint32_t>(i);
+        const unsigned char nonce_bytes[4] = {static_cast<unsigned char>(nonce), static_cast<unsigned char>(nonce >> 8),
+                                              static_cast<unsigned char>(nonce >> 16),
+                                              static_cast<unsigned char>(nonce >> 24)};
+        block.clear();
+        AppendByteDigits(block, header.tail.data(), header.tail.size());
+        AppendByteDigits(block, nonce_bytes, 4);
+        block += "80";
+        block.append(90, '0');
+        block += "0280";  // 640 bits
+        Digest first = header.midstate;
+        compress(block, first);
+        block.clear();
+        for (const HexWord& w : first) block.append(w.data(), 8);
+        block += "80";
+        block.append(58, '0');
+        block += "0100";  // 256 bits
+        Digest second = kInitialHash;
+        compress(block, second);
+        out[i] = second[7];
+    }
+}
+
 constexpr Variant kSingleLane{"single", 1, &HashOneByOne, [] { return true; }, "nothing"};
 
 struct KnownDigest {
@@ -53,13 +93,15 @@ std::string Names(std::span<const Variant> variants, bool supported_only) {
 
 std::span<const Variant> Variants() {
     static constexpr Variant kVariants[] = {
-        {"portable", portable::kLanes, &portable::HashNonces, [] { return true; }, "nothing", &portable::HashNonceList},
+        {"portable", portable::kLanes, &portable::HashNonces, [] { return true; }, "nothing", &portable::HashNonceList,
+         &portable::HashHeaderNonces},
 #if defined(TALVOREN_X86_64)
-        {"avx2", avx2::kLanes, &avx2::HashNonces, [] { return ThisProcessor().avx2; }, "AVX2", &avx2::HashNonceList},
+        {"avx2", avx2::kLanes, &avx2::HashNonces, [] { return ThisProcessor().avx2; }, "AVX2", &avx2::HashNonceList,
+         &avx2::HashHeaderNonces},
         {"avx512", avx512::kLanes, &avx512::HashNonces, [] { return ThisProcessor().avx512bw; }, "AVX-512 F and BW",
-         &avx512::HashNonceList},
+         &avx512::HashNonceList, &avx512::HashHeaderNonces},
         {"avx512vbmi", avx512vbmi::kLanes, &avx512vbmi::HashNonces, [] { return ThisProcessor().avx512vbmi; },
-         "AVX-512 VBMI", &avx512vbmi::HashNonceList},
+         "AVX-512 VBMI", &avx512vbmi::HashNonceList, &avx512vbmi::HashHeaderNonces},
 #endif
     };
     return kVariants;
@@ -143,6 +185,25 @@ void HashNonceListLanes(std::string_view message, const std::uint64_t* nonces, s
         return;
     }
     for (std::size_t i = 0; i < count; ++i) out[i] = HashMessage(lanes::WithNonce(message, nonces[i]));
+}
+
+void HashHeaderNonceLanes(const lanes::HeaderMidstate& header, std::uint32_t first_nonce, std::size_t count,
+                          HexWord* out) {
+    static const lanes::HashHeaderNoncesFn headers = [] {
+        const auto fn = lanes::ActiveChoice().variant->headers;
+        return fn ? fn : &lanes::HashHeadersOneByOne;
+    }();
+    headers(header, first_nonce, count, out);
+}
+
+lanes::HeaderMidstate HeaderMidstateOf(const unsigned char* header80) {
+    lanes::HeaderMidstate out;
+    std::string block;
+    lanes::AppendByteDigits(block, header80, 64);
+    out.midstate = kInitialHash;
+    single_lane::ActiveConversions().compress(block, out.midstate);
+    std::copy(header80 + 64, header80 + 76, out.tail.begin());
+    return out;
 }
 
 }  // namespace talvoren

@@ -12,6 +12,7 @@
 // the processor and operating system support, or the one TALVOREN_LANES
 // names, after it has reproduced a table of known digests.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -31,13 +32,27 @@ using HashNoncesFn = void (*)(std::string_view message, std::uint64_t first_nonc
 // out[i] receives the digest of message followed by the digits of nonces[i].
 using HashNonceListFn = void (*)(std::string_view message, const std::uint64_t* nonces, std::size_t count, Digest* out);
 
+// A block header for mining: the compression of its first 64 bytes from the
+// initial hash (the midstate, the same for every nonce) and its bytes 64..75
+// (the merkle root's last four, time, bits), the nonce following them.
+struct HeaderMidstate {
+    Digest midstate;
+    std::array<unsigned char, 12> tail{};
+};
+// out[i] receives the last word of the double SHA-256 (the block hash's most
+// significant 32 bits, bytes reversed) of the header with nonce first_nonce +
+// i, for i < count; first_nonce + count is at most 2^32.
+using HashHeaderNoncesFn = void (*)(const HeaderMidstate& header, std::uint32_t first_nonce, std::size_t count,
+                                    HexWord* out);
+
 struct Variant {
     const char* name;
     std::size_t lanes;
     HashNoncesFn hash;
-    bool (*supported)();             // by this processor and operating system
-    const char* needs;               // what supported() asks for, for messages
-    HashNonceListFn list = nullptr;  // any nonces, a lane each; none: one at a time
+    bool (*supported)();                   // by this processor and operating system
+    const char* needs;                     // what supported() asks for, for messages
+    HashNonceListFn list = nullptr;        // any nonces, a lane each; none: one at a time
+    HashHeaderNoncesFn headers = nullptr;  // block headers; none: one at a time
 };
 
 // Plain C++ on the compiler's generic vectors (SSE2 on any x86-64, NEON on
@@ -47,6 +62,7 @@ namespace portable {
 inline constexpr std::size_t kLanes = 8;
 void HashNonces(std::string_view message, std::uint64_t first_nonce, std::size_t count, Digest* out);
 void HashNonceList(std::string_view message, const std::uint64_t* nonces, std::size_t count, Digest* out);
+void HashHeaderNonces(const HeaderMidstate& header, std::uint32_t first_nonce, std::size_t count, HexWord* out);
 }  // namespace portable
 
 #if defined(TALVOREN_X86_64)
@@ -56,6 +72,7 @@ namespace avx2 {
 inline constexpr std::size_t kLanes = 8;
 void HashNonces(std::string_view message, std::uint64_t first_nonce, std::size_t count, Digest* out);
 void HashNonceList(std::string_view message, const std::uint64_t* nonces, std::size_t count, Digest* out);
+void HashHeaderNonces(const HeaderMidstate& header, std::uint32_t first_nonce, std::size_t count, HexWord* out);
 }  // namespace avx2
 
 // One word of sixteen lanes is 128 digit bytes, two 512-bit registers; two
@@ -64,6 +81,7 @@ namespace avx512 {
 inline constexpr std::size_t kLanes = 32;
 void HashNonces(std::string_view message, std::uint64_t first_nonce, std::size_t count, Digest* out);
 void HashNonceList(std::string_view message, const std::uint64_t* nonces, std::size_t count, Digest* out);
+void HashHeaderNonces(const HeaderMidstate& header, std::uint32_t first_nonce, std::size_t count, HexWord* out);
 }  // namespace avx512
 
 // The avx2 layout at twice the width, each digit decoded and written by
@@ -73,6 +91,7 @@ namespace avx512vbmi {
 inline constexpr std::size_t kLanes = 32;
 void HashNonces(std::string_view message, std::uint64_t first_nonce, std::size_t count, Digest* out);
 void HashNonceList(std::string_view message, const std::uint64_t* nonces, std::size_t count, Digest* out);
+void HashHeaderNonces(const HeaderMidstate& header, std::uint32_t first_nonce, std::size_t count, HexWord* out);
 }  // namespace avx512vbmi
 #endif
 
@@ -115,5 +134,13 @@ void HashNonceLanes(std::string_view message, std::uint64_t first_nonce, std::si
 // Digests of message + digits of nonces[i] into out[i], for i < count: any
 // nonces, a lane each, on the chosen variant.
 void HashNonceListLanes(std::string_view message, const std::uint64_t* nonces, std::size_t count, Digest* out);
+
+// The last words of block headers' double SHA-256, a nonce per lane, on the
+// chosen variant (lanes::HashHeaderNoncesFn).
+void HashHeaderNonceLanes(const lanes::HeaderMidstate& header, std::uint32_t first_nonce, std::size_t count,
+                          HexWord* out);
+// The header's midstate: its first 64 bytes compressed by the single-lane
+// engine. header80 holds the 80 bytes; the nonce's four are not read.
+lanes::HeaderMidstate HeaderMidstateOf(const unsigned char* header80);
 
 }  // namespace talvoren

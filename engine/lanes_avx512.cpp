@@ -13,6 +13,7 @@
 
 #include <immintrin.h>
 
+#include "engine/lanes_headers.h"
 #include "engine/lanes_rounds.h"
 
 namespace talvoren::lanes::avx512 {
@@ -139,6 +140,11 @@ void HashNonces(std::string_view message, std::uint64_t first_nonce, std::size_t
 }
 void HashNonceList(std::string_view message, const std::uint64_t* nonces, std::size_t count, Digest* out) {
     rounds::HashNonceList<Avx512Ops>(message, nonces, count, out);
+}
+
+// Mining: block headers from their midstate (engine/lanes_headers.h).
+void HashHeaderNonces(const HeaderMidstate& header, std::uint32_t first_nonce, std::size_t count, HexWord* out) {
+    rounds::HashHeaderNonces<rounds::Interleaved<Avx512Ops, kLanes / kBatch>>(header, first_nonce, count, out);
 }
 
 }  // namespace talvoren::lanes::avx512

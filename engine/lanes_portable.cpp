@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "engine/lanes.h"
+#include "engine/lanes_headers.h"
 #include "engine/lanes_rounds.h"
 
 namespace talvoren::lanes::portable {
@@ -178,6 +179,11 @@ void HashNonces(std::string_view message, std::uint64_t first_nonce, std::size_t
 }
 void HashNonceList(std::string_view message, const std::uint64_t* nonces, std::size_t count, Digest* out) {
     rounds::HashNonceList<PortableOps>(message, nonces, count, out);
+}
+
+// Mining: block headers from their midstate (engine/lanes_headers.h).
+void HashHeaderNonces(const HeaderMidstate& header, std::uint32_t first_nonce, std::size_t count, HexWord* out) {
+    rounds::HashHeaderNonces<PortableOps>(header, first_nonce, count, out);
 }
 
 }  // namespace talvoren::lanes::portable

@@ -9,7 +9,11 @@ namespace talvoren::analysis {
 namespace {
 
 TEST(Expectation, LimitFigures) {
-    EXPECT_EQ(LimitText(0x00000fff), "limit 00000fff: 20 zero bits");
+    EXPECT_EQ(LimitText(0x00000fff), "limit 00000fff: 20 zero bits, difficulty 0.000244");
+    // A first word below 1 is a hash below 2^224: bits 1d00ffff's target is
+    // ffff * 2^208, so 65535 / 65536 of that.
+    EXPECT_EQ(LimitText(0x00000001), "limit 00000001: 31 zero bits, difficulty 1");
+    EXPECT_EQ(LimitText(0), "limit 00000000: 32 zero bits, difficulty infinite");
     EXPECT_EQ(LimitZeroBits(0), 32);
     EXPECT_EQ(LimitZeroBits(0xffffffff), 0);
     EXPECT_DOUBLE_EQ(HashesPerBlock(0x01000000), 256.0);

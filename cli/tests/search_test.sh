@@ -29,7 +29,7 @@ figure() { grep -o "[0-9]* $2," "$1" | cut -d' ' -f1; }
 [ "$(head -n 3 "$tmp/one" | cut -c1-29 | tr '\n' '|')" = \
   " 1       3128432319  ba7816bf| 2  0    1454111703  56abfbd7| 3  2    1272777663  4bdd0bbf|" ] ||
   fail "count: first records $(head -n 3 "$tmp/one")"
-[ "$(wc -l < "$tmp/err")" -eq 2 ] || fail "count: stderr is not two lines: $(cat "$tmp/err")"
+[ "$(wc -l < "$tmp/err")" -eq 3 ] || fail "count: stderr is not three lines: $(cat "$tmp/err")"
 [ "$(figure "$tmp/err" hashes)" = 300 ] || fail "count: summary $(cat "$tmp/err")"
 [ "$(figure "$tmp/err" blocks)" = "$(wc -l < "$tmp/one")" ] || fail "count: block count $(cat "$tmp/err")"
 grep -q "lowest first word $(cut -c22-29 "$tmp/one" | sort | head -n 1)\$" "$tmp/err" ||
@@ -41,6 +41,8 @@ grep -q "lowest first word $(cut -c22-29 "$tmp/one" | sort | head -n 1)\$" "$tmp
 below=$(awk '$3 < 16777216' "$tmp/out" | wc -l)
 grep -qx "expected one block below the limit per 256 hashes; found $below in 3,000" "$tmp/err" ||
   fail "expectation: $(tail -n 1 "$tmp/err") ($below below the limit)"
+# The limit in the chain's terms: 65535 / (65536 * 2^24).
+grep -qx "limit 01000000: 7 zero bits, difficulty 5.96e-08" "$tmp/err" || fail "limit line: $(cat "$tmp/err")"
 
 # More threads: the same records in the same order.
 for threads in 2 3 512; do

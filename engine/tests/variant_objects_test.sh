@@ -23,6 +23,8 @@ for object in "$@"; do
       _ZN8talvoren5lanes4avx210HashNonces* | _ZN8talvoren5lanes6avx51210HashNonces* | \
         _ZN8talvoren5lanes4avx213HashNonceList* | _ZN8talvoren5lanes6avx51213HashNonceList* | \
         _ZN8talvoren5lanes10avx512vbmi10HashNonces* | _ZN8talvoren5lanes10avx512vbmi13HashNonceList* | \
+        _ZN8talvoren5lanes4avx216HashHeaderNonces* | _ZN8talvoren5lanes6avx51216HashHeaderNonces* | \
+        _ZN8talvoren5lanes10avx512vbmi16HashHeaderNonces* | \
         _ZN8talvoren11single_lane12CompressBmi2* | _ZN8talvoren11single_lane12CompressVbmi*)
         [ "$type" = T ] && continue ;;
     esac

@@ -1,6 +1,7 @@
 #include "forms/rounds/block_check_page.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,6 +13,13 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <cmath>
+#include <string>
+#include <thread>
+
+#include "block_header/difficulty.h"
+#include "engine/mining.h"
+#include "forms/rounds/mine_section.h"
 #include "forms/rounds/word_table.h"
 
 namespace talvoren::forms {
@@ -39,6 +47,27 @@ QTableWidget* FieldsTable(const QFont& fixed) {
     FitRows(fields);
     FitColumns(fields);
     return fields;
+}
+
+// This machine's mining rate on one core and on every core, measured once
+// (a tenth of a second each) when a check first needs it.
+struct MiningRates {
+    double one_core = 0;
+    double all_cores = 0;
+    unsigned cores = 1;
+};
+const MiningRates& MeasuredRates(const std::string& header_bytes) {
+    static const MiningRates rates = [&] {
+        HeaderBytes header{};
+        for (std::size_t i = 0; i < header.size() && 2 * i + 1 < header_bytes.size(); ++i)
+            header[i] = static_cast<unsigned char>(std::stoi(header_bytes.substr(2 * i, 2), nullptr, 16));
+        MiningRates r;
+        r.cores = std::max(1u, std::thread::hardware_concurrency());
+        r.one_core = MeasureMiningRate(header, 1, std::chrono::milliseconds(100));
+        r.all_cores = r.cores > 1 ? MeasureMiningRate(header, r.cores, std::chrono::milliseconds(100)) : r.one_core;
+        return r;
+    }();
+    return rates;
 }
 
 }  // namespace
@@ -148,10 +177,35 @@ QWidget* BlockCheckPage::buildResults() {
     add(tr("Verdict"), verdict_);
     results->setColumnStretch(2, 1);
 
+    // What the target means in work, after the verdict.
+    difficulty_ = ReadOnlyField(fixed, QStringLiteral("difficulty"), tr("Difficulty"),
+                                tr("The difficulty-1 target (bits 1d00ffff) over this target"));
+    difficulty_->setFixedWidth(FieldWidth(fixed, 24));
+    expected_hashes_ = ReadOnlyField(fixed, QStringLiteral("expectedHashes"), tr("Expected hashes"),
+                                     tr("Hashes one block costs on average: 2^256 / (target + 1)"));
+    expected_hashes_->setFixedWidth(FieldWidth(fixed, 24));
+    expected_time_ = new QPlainTextEdit;
+    expected_time_->setObjectName(QStringLiteral("expectedTime"));
+    expected_time_->setAccessibleName(tr("Expected time"));
+    expected_time_->setToolTip(tr("The expected hashes at this machine's mining rate, on one core and on every core"));
+    expected_time_->setAccessibleDescription(expected_time_->toolTip());
+    expected_time_->setReadOnly(true);
+    expected_time_->setFont(fixed);
+    expected_time_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    expected_time_->setFixedHeight(QFontMetrics(fixed).lineSpacing() * 2 + 14);
+    expected_time_->setFixedWidth(FieldWidth(fixed, 80) + 8);
+    add(tr("Difficulty"), difficulty_);
+    add(tr("Expected hashes"), expected_hashes_);
+    add(tr("Expected time"), expected_time_);
+
+    mine_ = new MineSection;
+    mine_->show_found = [this](const BlockCheckResult& found) { showBlockCheck(found); };
+
     auto* layout = new QVBoxLayout(results_page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(fields_);
     layout->addLayout(results);
+    layout->addWidget(mine_);
     layout->addStretch(1);
     return results_page;
 }
@@ -174,6 +228,7 @@ void BlockCheckPage::checkBlock(bool reference) {
         r = CheckBlock(std::string_view(header.constData(), static_cast<std::size_t>(header.size())), nonce_view);
     }
     showBlockCheck(r);
+    mine_->takeFields(r);
 }
 
 void BlockCheckPage::showBlockCheck(const BlockCheckResult& r) {
@@ -194,6 +249,20 @@ void BlockCheckPage::showBlockCheck(const BlockCheckResult& r) {
     zero_bits_->setText(r.decoded ? QString::number(r.leading_zero_bits) : QString());
     verdict_->setText(Latin1(r.reason));
     verdict_->setStyleSheet(r.valid ? QStringLiteral("color: #107010") : QStringLiteral("color: #b00000"));
+
+    const bool has_target = r.decoded && !r.target.empty();
+    difficulty_->setText(has_target ? Latin1(DifficultyText(Difficulty(r.target))) : QString());
+    const long double hashes = has_target ? ExpectedHashes(r.target) : 0;
+    expected_hashes_->setText(has_target ? Latin1(ExpectedHashesText(hashes)) : QString());
+    if (has_target) {
+        const MiningRates& rates = MeasuredRates(r.header_bytes);
+        expected_time_->setPlainText(
+            QString::fromStdString(ExpectedTimeLine(hashes, std::round(rates.one_core)) + " (one core)\n" +
+                                   ExpectedTimeLine(hashes, std::round(rates.all_cores)) + " (" +
+                                   std::to_string(rates.cores) + (rates.cores == 1 ? " core)" : " cores)")));
+    } else {
+        expected_time_->clear();
+    }
 }
 
 }  // namespace talvoren::forms

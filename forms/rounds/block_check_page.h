@@ -13,12 +13,16 @@ class QTableWidget;
 
 namespace talvoren::forms {
 
+class MineSection;
+
 class BlockCheckPage : public QWidget {
     Q_OBJECT
 public:
     explicit BlockCheckPage(QWidget* parent = nullptr);
     // reference: block 277316 with its own nonce; otherwise what is typed.
     void checkBlock(bool reference);
+    // The "Mine" section below the check.
+    MineSection* mineSection() const { return mine_; }
 
 private:
     QWidget* buildResults();
@@ -34,6 +38,10 @@ private:
     QLineEdit* target_;
     QLineEdit* zero_bits_;
     QLabel* verdict_;
+    QLineEdit* difficulty_;
+    QLineEdit* expected_hashes_;
+    QPlainTextEdit* expected_time_;
+    MineSection* mine_;
 };
 
 }  // namespace talvoren::forms

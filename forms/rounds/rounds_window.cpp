@@ -1,5 +1,6 @@
 #include "forms/rounds/rounds_window.h"
 
+#include <QCheckBox>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@
 #include "forms/gui/text_zoom.h"
 #include "forms/rounds/block_check_page.h"
 #include "forms/rounds/explanation.h"
+#include "forms/rounds/mine_section.h"
 #include "forms/rounds/round_terms.h"
 #include "forms/rounds/word_table.h"
 
@@ -55,6 +57,13 @@ RoundsWindow::RoundsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     tabs_->addTab(rounds_area, tr("&Rounds"));
     tabs_->addTab(buildConstantsTab(), tr("C&onstants"));
     tabs_->addTab(block_check_, tr("Block chec&k"));
+    // A mined header's first hash, round by round: the 80 bytes are its message.
+    block_check_->mineSection()->open_in_rounds = [this](const std::string& header_bytes) {
+        rounds_->showHash(HashSource{header_bytes, {}});
+        // Raw header bytes read best as hex pairs.
+        if (auto* hex = rounds_->findChild<QCheckBox*>(QStringLiteral("hexInput"))) hex->setChecked(true);
+        tabs_->setCurrentIndex(0);
+    };
     for (int i = 0; i < tabs_->count(); ++i) tabs_->setTabToolTip(i, tabs_->widget(i)->accessibleDescription());
 
     auto* layout = new QVBoxLayout(this);

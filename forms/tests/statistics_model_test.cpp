@@ -116,7 +116,7 @@ TEST(StatisticsModel, FactsAndCsv) {
     m.sample(4096, 2, 100000);
     const auto facts = m.facts();
     ASSERT_GE(facts.size(), 4u);
-    EXPECT_EQ(facts[0], "limit 00000fff: 20 zero bits");
+    EXPECT_EQ(facts[0], "limit 00000fff: 20 zero bits, difficulty 0.000244");
     EXPECT_EQ(facts[1], "expected: one block below the limit per 1,048,832 hashes");
     EXPECT_EQ(facts[2], "at 100,000 hashes/s: one block per 10.5 s");
     EXPECT_EQ(facts[3], "so far: 4,096 hashes per block below the limit (1 in 4,096)");

@@ -29,7 +29,7 @@ search_options="--count --data-file --help --limit --nonce --quiet --seconds --t
 
 # name | command line, cursor at its end (a trailing blank: an empty word) | offered
 cases=(
-  "commands first|talvoren-cli |block calc constants digest search trace verify"
+  "commands first|talvoren-cli |block calc constants digest mine retarget search trace verify"
   "a command's prefix|talvoren-cli di|digest"
   "options before a command|talvoren-cli -|--help --version -h"
   "a global option does not count as the command|talvoren-cli --version di|digest"
@@ -47,7 +47,10 @@ cases=(
   "the message and a value are not options|talvoren-cli search hello --threads 2 |--count --data-file --help --limit --nonce --quiet --seconds"
   "--data-file takes a file|talvoren-cli search --data-file pa|path-a.txt"
   "--data-file=PATH takes a file|talvoren-cli search --data-file = pa|path-a.txt"
-  "block's options|talvoren-cli block -|--help --nonce"
+  "block's options|talvoren-cli block -|--bits --help --nonce --rate --zero-bits"
+  "mine's options|talvoren-cli mine -|--bits --help --nonce --seconds --threads --zero-bits"
+  "retarget's options|talvoren-cli retarget -|--csv --help --seed --steps"
+  "--zero-bits rules out --bits|talvoren-cli mine --zero-bits 8 -|--help --nonce --seconds --threads"
   "trace's options|talvoren-cli trace -|--compare --compare-message --help --nonce"
   "verify takes files|talvoren-cli verify pa|path-a.txt"
   "verify's files after a file|talvoren-cli verify pb pa|path-a.txt"
