@@ -16,5 +16,6 @@ void AddSearch(CLI::App& app, int& status);
 void AddTrace(CLI::App& app, int& status);
 void AddVerify(CLI::App& app, int& status);
 void AddConstants(CLI::App& app, int& status);
+void AddExercises(CLI::App& app, int& status);
 
 }  // namespace talvoren::cli

@@ -31,5 +31,6 @@ int main(int argc, char** argv) {
         AddTrace(app, status);
         AddVerify(app, status);
         AddConstants(app, status);
+        AddExercises(app, status);
     });
 }
