@@ -71,7 +71,7 @@ private:
 };
 
 // Longest line kept whole; a longer one is reported by its length.
-inline constexpr std::size_t kLongestLine = 64 * 1024;
+inline constexpr std::size_t kLongestLine = std::size_t{64} * 1024;
 
 struct Finding {
     std::uint64_t line = 0;  // 1-based; 0 for the file as a whole

@@ -38,5 +38,6 @@ int main(int argc, char** argv) {
     program.model().setDataFile(line.options->data_file);
     program.start();
     if (program.quitRequested()) return 0;
+    if (!line.options->lesson_file.isEmpty()) program.openLesson(line.options->lesson_file);
     return app.exec();
 }

@@ -69,6 +69,9 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
             .arg(QLatin1String(kDataFileName)),
         QStringLiteral("DIR"));
     parser.addOption(data_dir);
+    parser.addPositionalArgument(QStringLiteral("LESSON"),
+                                 QStringLiteral("A lesson (a .talvoren file) to open: its view, windows and text."),
+                                 QStringLiteral("[LESSON]"));
     const bool parsed = parser.parse(arguments);
 
     CommandLine line;
@@ -83,10 +86,13 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
         return line;
     }
     if (!parsed) return Refuse(parser.errorText());
-    if (!parser.positionalArguments().isEmpty())
-        return Refuse(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().front()));
-
+    // One lesson file may follow: what a file manager passes on a double-click.
+    QStringList positional = parser.positionalArguments();
     Options options;
+    if (!positional.isEmpty() && positional.front().endsWith(QLatin1String(".talvoren"), Qt::CaseInsensitive))
+        options.lesson_file = positional.takeFirst();
+    if (!positional.isEmpty()) return Refuse(QStringLiteral("unexpected argument '%1'").arg(positional.front()));
+
     options.data_file = kDataFileName;
     if (parser.isSet(data_dir)) {
         const QString dir = parser.value(data_dir);

@@ -1,5 +1,6 @@
 #pragma once
-// The desktop program's command line: --data-dir DIR, --help, --version.
+// The desktop program's command line: --data-dir DIR, --help, --version, and a
+// lesson file.
 
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,8 @@ namespace talvoren::forms {
 struct Options {
     // Where "IO" appends the block records, in the file system's encoding.
     std::string data_file;
+    // A lesson to open once the windows are up; empty: none.
+    QString lesson_file;
 };
 
 // Either options to run with, or an answer to print before ending at once.
