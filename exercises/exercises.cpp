@@ -201,8 +201,8 @@ void Padding(Exercise& e, SplitMix64& random) {
 
 // Limits as a search would set them: a power of two, or one below.
 std::uint32_t SearchLimit(SplitMix64& random, int min_zero_bits, int max_zero_bits) {
-    const auto bits =
-        min_zero_bits + static_cast<int>(random.below(static_cast<std::uint64_t>(max_zero_bits - min_zero_bits + 1)));
+    const int choices = max_zero_bits - min_zero_bits + 1;
+    const int bits = min_zero_bits + static_cast<int>(random.below(static_cast<std::uint64_t>(choices)));
     const std::uint32_t power = 1U << (32 - bits);
     return random.below(2) == 0 ? power : power - 1;
 }

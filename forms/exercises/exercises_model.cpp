@@ -82,8 +82,9 @@ std::string PaddingHtml(const ex::Exercise& e) {
     const std::uint64_t bytes = NumberInput(e, "bytes");
     const std::uint64_t padded = (bytes + 9 + 63) / 64 * 64;
     const std::uint64_t zeros = padded - bytes - 9;
+    const unsigned long long bits = bytes * 8;
     char length[17];
-    std::snprintf(length, sizeof length, "%016llx", static_cast<unsigned long long>(bytes * 8));
+    std::snprintf(length, sizeof length, "%016llx", bits);
     return Para("The message's " + std::to_string(bytes) + " bytes, then the byte 80 (the 1 bit), then " +
                 std::to_string(zeros) + " zero bytes, then 8 bytes of length: " + std::to_string(bytes) + " + 1 + " +
                 std::to_string(zeros) + " + 8 = " + std::to_string(padded) + " bytes, " + std::to_string(padded / 64) +
