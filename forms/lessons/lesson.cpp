@@ -20,8 +20,7 @@ bool IsHex(std::string_view s) { return s.find_first_not_of("0123456789abcdefABC
 // Hex pairs with blanks between pairs allowed, as the Rounds window takes them.
 bool IsHexBytes(std::string_view s) {
     std::size_t digits = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const char c = s[i];
+    for (const char c : s) {
         if (c == ' ') {
             if (digits % 2 != 0) return false;
             continue;
