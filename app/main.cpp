@@ -39,5 +39,6 @@ int main(int argc, char** argv) {
     program.zoom().setFactor(line.options->zoom);
     program.start();
     if (program.quitRequested()) return 0;
+    if (!line.options->lesson_file.isEmpty()) program.openLesson(line.options->lesson_file);
     return app.exec();
 }

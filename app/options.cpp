@@ -75,6 +75,9 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
                        "Ctrl+0 change it)."),
         QStringLiteral("FACTOR"));
     parser.addOption(zoom);
+    parser.addPositionalArgument(QStringLiteral("LESSON"),
+                                 QStringLiteral("A lesson (a .talvoren file) to open: its view, windows and text."),
+                                 QStringLiteral("[LESSON]"));
     const bool parsed = parser.parse(arguments);
 
     CommandLine line;
@@ -89,10 +92,13 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
         return line;
     }
     if (!parsed) return Refuse(parser.errorText());
-    if (!parser.positionalArguments().isEmpty())
-        return Refuse(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().front()));
-
+    // One lesson file may follow: what a file manager passes on a double-click.
+    QStringList positional = parser.positionalArguments();
     Options options;
+    if (!positional.isEmpty() && positional.front().endsWith(QLatin1String(".talvoren"), Qt::CaseInsensitive))
+        options.lesson_file = positional.takeFirst();
+    if (!positional.isEmpty()) return Refuse(QStringLiteral("unexpected argument '%1'").arg(positional.front()));
+
     options.data_file = kDataFileName;
     if (parser.isSet(data_dir)) {
         const QString dir = parser.value(data_dir);

@@ -1,6 +1,6 @@
 #pragma once
 // The desktop program's command line: --data-dir DIR, --zoom FACTOR, --help,
-// --version.
+// --version, and a lesson file.
 
 #include <QString>
 #include <QStringList>
@@ -16,6 +16,8 @@ struct Options {
     // --zoom FACTOR: the text zoom of the Rounds, Search Statistics and guide
     // windows at start, for a lesson started from a script.
     double zoom = 1.0;
+    // A lesson to open once the windows are up; empty: none.
+    QString lesson_file;
 };
 
 // Either options to run with, or an answer to print before ending at once.

@@ -2,12 +2,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QSpinBox>
 #include <QTextBrowser>
 
 #include <algorithm>
@@ -15,6 +20,8 @@
 
 #include "app/on_screen.h"
 #include "display/display.h"
+#include "app/handouts.h"
+#include "app/lessons.h"
 #include "engine/lanes.h"
 
 namespace talvoren::forms {
@@ -54,6 +61,7 @@ Program::Program(RunState& state)
     connectStatistics();
     zoom_.attach(&rounds_, [this](double factor) { rounds_.setZoom(factor); });
     zoom_.attach(&statistics_);
+    connectExercises();
     prepareTimers();
     reportLaneChoice();
     wrapCalcAsRun();
@@ -210,6 +218,64 @@ void Program::showStatistics() {
     statistics_.refresh();
 }
 
+void Program::connectExercises() {
+    // A window's action is its shortcut and its context menu's entry: each
+    // window gets its own.
+    for (QWidget* w : {static_cast<QWidget*>(&control_), static_cast<QWidget*>(&result_)}) {
+        auto* action = new QAction("Exercises", w);
+        action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+        connect(action, &QAction::triggered, this, &Program::showExercises);
+        w->addAction(action);
+    }
+    auto* rounds_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), &rounds_);
+    connect(rounds_key, &QShortcut::activated, this, &Program::showExercises);
+    auto* help = new QShortcut(QKeySequence::HelpContents, &exercises_);
+    connect(help, &QShortcut::activated, this, &Program::showGuide);
+    exercises_.on_show_rounds = [this](const HashSource& source, int step) {
+        showRounds(source);
+        if (auto* round = rounds_.findChild<QSpinBox*>(QStringLiteral("round"))) round->setValue(step);
+    };
+    AddLessonActions(*this);
+    AddHandoutActions(*this);
+}
+
+void Program::openLesson(const QString& path) {
+    const QString problem = OpenLessonFile(*this, path);
+    if (problem.isEmpty()) return;
+    std::cerr << "talvoren: " << problem.toStdString() << '\n';
+    auto* box = new QMessageBox(QMessageBox::Warning, tr("Open lesson"), problem, QMessageBox::Ok, &control_);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(QStringLiteral("LessonProblem"));
+    box->open();
+}
+
+void Program::connectLessonLinks(QTextBrowser* guide) {
+    // "lesson:NAME" links open a shipped lesson; other links the desktop's way.
+    guide->setOpenLinks(false);
+    connect(guide, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+        if (url.scheme() != QLatin1String("lesson")) {
+            QDesktopServices::openUrl(url);
+            return;
+        }
+        for (const QString& folder : LessonFolders()) {
+            const QString path = QDir(folder).filePath(url.path());
+            if (QFileInfo::exists(path)) {
+                openLesson(path);
+                return;
+            }
+        }
+        openLesson(url.path());
+    });
+}
+
+void Program::showExercises() {
+    if (exercises_.isMinimized()) exercises_.showNormal();
+    exercises_.show();
+    exercises_.raise();
+    exercises_.activateWindow();
+    exercises_.nameField()->setFocus();
+}
+
 void Program::runStarted() {
     sample_hashes_ = model_.state().hashes_since_start;
     sample_seconds_ = seconds();
@@ -356,6 +422,7 @@ void Program::showGuide() {
         // Readable beside the control window on a small screen.
         const QRect screen = control_.screen() ? control_.screen()->availableGeometry() : QRect(0, 0, 1280, 800);
         browser->resize(std::min(720, screen.width() - 40), std::min(640, screen.height() - 80));
+        connectLessonLinks(browser);
         guide_ = browser;
         zoom_.attach(guide_);
         guide_->show();

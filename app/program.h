@@ -10,6 +10,7 @@
 #include "engine/run_state.h"
 #include "forms/control/control_form.h"
 #include "forms/control/control_window.h"
+#include "forms/exercises/exercises_window.h"
 #include "forms/gui/qt_host.h"
 #include "forms/gui/text_zoom.h"
 #include "forms/result/result_window.h"
@@ -17,6 +18,8 @@
 #include "forms/rounds/rounds_window.h"
 #include "forms/statistics/statistics_window.h"
 #include "forms/word_ops/test_window.h"
+
+class QTextBrowser;
 
 namespace talvoren::forms {
 
@@ -36,12 +39,18 @@ public:
     TestWindow& testWindow() { return test_; }
     RoundsWindow& roundsWindow() { return rounds_; }
     StatisticsWindow& statisticsWindow() { return statistics_; }
+    ExercisesWindow& exercisesWindow() { return exercises_; }
+    // Ctrl+E, or "Exercises" in the control and result windows' context menus.
+    void showExercises();
     // Ctrl+G, or the result window's context menu: non-modal, below the
     // result window when the screen has room there.
     void showStatistics();
     // Shows the rounds window with a hash; it works only when asked, never
     // per hash of a running search.
     void showRounds(const HashSource& source);
+    // Opens a lesson file; a file that cannot be opened changes nothing and
+    // gets one message naming it and what is wrong (also on stderr).
+    void openLesson(const QString& path);
     // F1 in any window: the guide, made on first use.
     void showGuide();
     QWidget* guideWindow() const { return guide_; }
@@ -69,6 +78,8 @@ private:
     // refresh and rate timers; the lane variant's notice; Calc as a run.
     void connectWindows();
     void connectStatistics();
+    void connectExercises();
+    void connectLessonLinks(QTextBrowser* guide);
     void prepareTimers();
     void reportLaneChoice();
     void wrapCalcAsRun();
@@ -101,6 +112,7 @@ private:
     StatisticsWindow statistics_;
     bool statistics_placed_ = false;
     bool placed_at_start_ = false;
+    ExercisesWindow exercises_;
     // hashes_since_start before the sequence's first hash, and the last rate sample.
     std::uint64_t sequence_base_ = 0;
     std::uint64_t sample_hashes_ = 0;

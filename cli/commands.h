@@ -18,5 +18,6 @@ void AddVerify(CLI::App& app, int& status);
 void AddConstants(CLI::App& app, int& status);
 void AddMine(CLI::App& app, int& status);
 void AddRetarget(CLI::App& app, int& status);
+void AddExercises(CLI::App& app, int& status);
 
 }  // namespace talvoren::cli

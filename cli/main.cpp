@@ -33,5 +33,6 @@ int main(int argc, char** argv) {
         AddConstants(app, status);
         AddMine(app, status);
         AddRetarget(app, status);
+        AddExercises(app, status);
     });
 }

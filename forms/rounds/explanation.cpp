@@ -120,6 +120,11 @@ std::string ExplainRoundHtml(const BlockRecording& block, int round) {
     return WithSignFont(html);
 }
 
+std::string ExplainScheduleHtml(const BlockRecording& block, int t) {
+    const auto s = ExplainSchedule(block, t);
+    return s ? Schedule(*s) : std::string();
+}
+
 std::string ExplainFinalAdditionHtml(const BlockRecording& block, bool last) {
     const FinalAddition f = ExplainFinalAddition(block);
     static const char* const kNames = "abcdefgh";

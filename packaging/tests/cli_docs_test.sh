@@ -29,7 +29,7 @@ search_options="--count --data-file --help --limit --nonce --quiet --seconds --t
 
 # name | command line, cursor at its end (a trailing blank: an empty word) | offered
 cases=(
-  "commands first|talvoren-cli |block calc constants digest mine retarget search trace verify"
+  "commands first|talvoren-cli |block calc constants digest exercises mine retarget search trace verify"
   "a command's prefix|talvoren-cli di|digest"
   "options before a command|talvoren-cli -|--help --version -h"
   "a global option does not count as the command|talvoren-cli --version di|digest"
@@ -55,6 +55,8 @@ cases=(
   "verify takes files|talvoren-cli verify pa|path-a.txt"
   "verify's files after a file|talvoren-cli verify pb pa|path-a.txt"
   "verify's options|talvoren-cli verify -|--help"
+  "exercises' options|talvoren-cli exercises -|--answers --count --help --json --set --student"
+  "nothing offered for --student's value|talvoren-cli exercises --student |"
   "an unknown command gets nothing|talvoren-cli bogus -|"
 )
 

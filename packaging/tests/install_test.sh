@@ -22,7 +22,9 @@ if [ "$gui" = ON ]; then
              share/applications/$app_id.desktop
              share/metainfo/$app_id.metainfo.xml
              share/icons/hicolor/scalable/apps/$app_id.svg
-             share/icons/hicolor/128x128/apps/$app_id.png)
+             share/icons/hicolor/128x128/apps/$app_id.png
+             share/mime/packages/$app_id.xml
+             share/talvoren/lessons/01-padding-abc.talvoren)
 fi
 
 # A prefix install and a staged one (as the package is built) hold the same
