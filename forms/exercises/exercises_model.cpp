@@ -203,9 +203,14 @@ std::string ExercisesModel::resultsCsv() const {
 }
 
 std::string CsvField(std::string_view text) {
-    if (text.find_first_of(",\"\n\r") == std::string_view::npos) return std::string(text);
+    // A typed answer or name a spreadsheet would run as a formula is kept as
+    // text: a leading apostrophe, as spreadsheets themselves write it.
+    std::string field;
+    if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos) field = "'";
+    field += text;
+    if (field.find_first_of(",\"\n\r") == std::string::npos) return field;
     std::string out = "\"";
-    for (const char c : text) {
+    for (const char c : field) {
         if (c == '"') out += '"';
         out += c;
     }

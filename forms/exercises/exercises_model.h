@@ -63,7 +63,8 @@ private:
     std::vector<Attempt> attempts_;
 };
 
-// A field for a CSV line: quoted where it holds a comma, quote or line break.
+// A field for a CSV line: quoted where it holds a comma, quote or line break;
+// a leading =, +, -, @, tab or CR gets an apostrophe, so it is never a formula.
 std::string CsvField(std::string_view text);
 
 }  // namespace talvoren::forms

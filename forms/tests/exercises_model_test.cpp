@@ -74,7 +74,10 @@ INSTANTIATE_TEST_SUITE_P(Fields, CsvTable,
                          testing::Values(CsvRow{"plain_left_alone", "abc", "abc"},
                                          CsvRow{"comma_quoted", "a,b", "\"a,b\""},
                                          CsvRow{"quote_doubled", "say \"hi\"", "\"say \"\"hi\"\"\""},
-                                         CsvRow{"line_break_quoted", "a\nb", "\"a\nb\""}),
+                                         CsvRow{"line_break_quoted", "a\nb", "\"a\nb\""},
+                                         CsvRow{"formula_kept_as_text", "=HYPERLINK(1)", "'=HYPERLINK(1)"},
+                                         CsvRow{"at_sign_kept_as_text", "@SUM(A1)", "'@SUM(A1)"},
+                                         CsvRow{"minus_formula_quoted_too", "-1+2,3", "\"'-1+2,3\""}),
                          [](const testing::TestParamInfo<CsvRow>& info) { return std::string(info.param.fault); });
 
 // "Show how" for a round's words is the Rounds window's explanation of the
