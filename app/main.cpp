@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
     if (!line.options) return Answer(line);
     Program program;
     program.model().setDataFile(line.options->data_file);
+    if (line.options->threads) program.model().setThreads(*line.options->threads);
     program.start();
     if (program.quitRequested()) return 0;
     return app.exec();

@@ -69,6 +69,13 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
             .arg(QLatin1String(kDataFileName)),
         QStringLiteral("DIR"));
     parser.addOption(data_dir);
+    const QCommandLineOption threads(
+        QStringLiteral("threads"),
+        QStringLiteral("Hash the search on <N> threads, 1 to %1 (default: one per core). The Control Form's context "
+                       "menu changes it for the session.")
+            .arg(kMaxThreads),
+        QStringLiteral("N"));
+    parser.addOption(threads);
     const bool parsed = parser.parse(arguments);
 
     CommandLine line;
@@ -92,6 +99,17 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
         const QString dir = parser.value(data_dir);
         if (const QString problem = DataDirProblem(dir); !problem.isEmpty()) return Refuse(problem);
         options.data_file = QFile::encodeName(QDir(dir).filePath(QLatin1String(kDataFileName))).toStdString();
+    }
+    if (parser.isSet(threads)) {
+        // Digits only, as talvoren-cli reads its numbers: "010" is ten.
+        const QString text = parser.value(threads);
+        bool digits = !text.isEmpty() && text.size() <= 9;
+        for (const QChar c : text) digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        const unsigned n = digits ? text.toUInt() : 0;
+        if (n < 1 || n > kMaxThreads)
+            return Refuse(
+                QStringLiteral("--threads: '%1' is not a whole number from 1 to %2").arg(text).arg(kMaxThreads));
+        options.threads = n;
     }
     line.options = std::move(options);
     return line;

@@ -1,5 +1,6 @@
 #pragma once
-// The desktop program's command line: --data-dir DIR, --help, --version.
+// The desktop program's command line: --data-dir DIR, --threads N, --help,
+// --version.
 
 #include <QString>
 #include <QStringList>
@@ -12,7 +13,12 @@ namespace talvoren::forms {
 struct Options {
     // Where "IO" appends the block records, in the file system's encoding.
     std::string data_file;
+    // Hashing threads of the search; none: one per core.
+    std::optional<unsigned> threads;
 };
+
+// The most hashing threads the program takes, as talvoren-cli search does.
+inline constexpr unsigned kMaxThreads = 512;
 
 // Either options to run with, or an answer to print before ending at once.
 struct CommandLine {

@@ -20,6 +20,7 @@
 
 #include "app/program.h"
 #include "engine/search.h"
+#include "engine/search_session.h"
 
 namespace {
 
@@ -88,10 +89,11 @@ Rates headless_rate(const std::string& message, double run_seconds, double first
     NullControl control(message, limit);
     NullResults results;
     TimedHost host(state, run_seconds);
-    DataFile data_file(kDataFileName);  // IO is off: nothing is written
+    SearchSession session(state, host, results);  // IO is off: nothing is written
+    session.setThreads(1);
     const double cpu_start = cpu_seconds();
     host.start = Clock::now();
-    Main(state, control, results, host, data_file);
+    session.run(control);
     const double wall = seconds(Clock::now() - host.start);
     return {host.hashes / wall, host.hashes / (cpu_seconds() - cpu_start)};
 }

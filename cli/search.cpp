@@ -5,7 +5,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -18,7 +17,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "analysis/data_file_reader.h"
 #include "analysis/expectation.h"
@@ -26,6 +24,7 @@
 #include "cli/run.h"
 #include "engine/batch_search.h"
 #include "engine/search.h"
+#include "engine/search_session.h"
 
 namespace talvoren::cli {
 namespace {
@@ -186,10 +185,8 @@ BatchOptions ReadOptions(const SearchArgs& args, bool nonce_given, bool count_gi
     if (count_given)
         options.count = ReadWholeNumber(args.count, "--count", 1, std::numeric_limits<std::uint64_t>::max());
     if (seconds_given) options.seconds = ReadSeconds(args.seconds);
-    options.threads =
-        threads_given
-            ? static_cast<unsigned>(ReadWholeNumber(args.threads, "--threads", 1, kMaxThreads))
-            : static_cast<unsigned>(std::clamp<std::uint64_t>(std::thread::hardware_concurrency(), 1, kMaxThreads));
+    options.threads = threads_given ? static_cast<unsigned>(ReadWholeNumber(args.threads, "--threads", 1, kMaxThreads))
+                                    : DefaultSearchThreads();
     if (args.data_file.empty() && args.data_file_given) throw CLI::ValidationError("--data-file", "needs a file name");
     options.data_file = args.data_file;
     options.records_also_in = args.quiet ? "" : "standard output";
@@ -252,7 +249,9 @@ int Search(const SearchArgs& args, bool nonce_given, bool count_given, bool seco
     BatchResult r;
     {
         const StopSignals signals;
-        r = RunBatchSearch(options, counted, host, g_stop);
+        RunState state;
+        SearchSession session(state, host, counted);
+        r = session.run(options, g_stop);
     }
 
     progress.Wipe();
