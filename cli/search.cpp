@@ -124,24 +124,15 @@ class TerminalHost : public Host {
 public:
     explicit TerminalHost(ProgressLine& progress) : progress_(progress) {}
 
-    double secondsSinceMidnight() override {
+    LocalTime now() override {
         timespec now{};
         ::clock_gettime(CLOCK_REALTIME, &now);
         tm local{};
         ::localtime_r(&now.tv_sec, &local);
-        // The search asks for the date right after the time: both from this
-        // reading, so a block just after midnight does not pair today's time
-        // with yesterday's date.
-        reading_day_ = std::chrono::year_month_day{std::chrono::year(local.tm_year + 1900),
-                                                   std::chrono::month(static_cast<unsigned>(local.tm_mon + 1)),
-                                                   std::chrono::day(static_cast<unsigned>(local.tm_mday))};
-        return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(now.tv_nsec) / 1e9;
-    }
-    std::chrono::sys_days today() override {
-        if (!reading_day_) secondsSinceMidnight();
-        const std::chrono::sys_days day = *reading_day_;
-        reading_day_.reset();
-        return day;
+        return {std::chrono::year_month_day{std::chrono::year(local.tm_year + 1900),
+                                            std::chrono::month(static_cast<unsigned>(local.tm_mon + 1)),
+                                            std::chrono::day(static_cast<unsigned>(local.tm_mday))},
+                local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(now.tv_nsec) / 1e9};
     }
     void yield() override {}
     void report(std::string_view message) override {
@@ -151,7 +142,6 @@ public:
 
 private:
     ProgressLine& progress_;
-    std::optional<std::chrono::sys_days> reading_day_;
 };
 
 std::string HexWordText(std::uint32_t v) {

@@ -42,15 +42,17 @@ HashOutcome JudgeHash(RunState& s, const Digest& digest, Host& host) {
     if (s.minimum == 0) {
         o.first_block = true;
         s.blocks_in_sequence = 1;
-        s.start_seconds = host.secondsSinceMidnight();
-        s.start_day = host.today();
+        const LocalTime now = host.now();
+        s.start_seconds = now.seconds;
+        s.start_day = now.day;
         s.minimum = s.first_word;
         s.volume = s.first_word;
         s.average_volume = s.first_word;
     } else {
         s.blocks_in_sequence += 1;
-        s.last_seconds = host.secondsSinceMidnight();
-        s.last_day = host.today();
+        const LocalTime now = host.now();
+        s.last_seconds = now.seconds;
+        s.last_day = now.day;
         const double days = static_cast<double>((s.last_day - s.start_day).count());
         fig.delta_seconds = (s.last_seconds - s.start_seconds) + 86400 * days;
         fig.seconds_per_hash = fig.delta_seconds / s.hashes;

@@ -119,6 +119,7 @@ public:
         next_ = 0;
         released_ = 0;
         active_ = true;
+        making_ = true;
         chunk_ = 0;
         pos_ = 0;
         ready_end_ = 0;
@@ -131,6 +132,14 @@ public:
         std::lock_guard lock(mutex_);
         if (!active_) return;
         active_ = false;
+        ++generation_;
+        generation_seen_.store(generation_, std::memory_order_relaxed);
+    }
+
+    // Workers make no more hashes; those made are still there to take.
+    void stopMaking() {
+        std::lock_guard lock(mutex_);
+        making_ = false;
         ++generation_;
         generation_seen_.store(generation_, std::memory_order_relaxed);
     }
@@ -177,7 +186,7 @@ public:
         if (workers() == 0) return;
         std::unique_lock lock(mutex_);
         ready_cv_.wait(lock, [this] {
-            if (!active_) return true;
+            if (!active_ || !making_) return true;
             const std::uint64_t end = std::min(plan_.chunks(), released_ + slots_.size());
             if (next_ < end) return false;
             for (std::uint64_t k = released_; k < end; ++k)
@@ -230,7 +239,7 @@ private:
         std::unique_lock lock(mutex_);
         for (;;) {
             work_cv_.wait(lock, [this] {
-                return quit_ || (active_ && next_ < plan_.chunks() && next_ < released_ + slots_.size());
+                return quit_ || (active_ && making_ && next_ < plan_.chunks() && next_ < released_ + slots_.size());
             });
             if (quit_) return;
             const std::uint64_t k = next_++;
@@ -267,6 +276,7 @@ private:
     std::atomic<std::uint64_t> generation_seen_{0};  // generation_, for a look between pieces
     int busy_ = 0;                                   // workers hashing a piece of the plan
     bool active_ = false;
+    bool making_ = false;  // workers may take chunks of the plan
     bool quit_ = false;
     std::vector<std::thread> threads_;
     // The judge's own: its chunk, the next digest in it, and how far it is
@@ -319,7 +329,14 @@ void SearchSession::run(ControlPort& control) {
     RunState& s = state_;
     // The limits are read once, when a run starts.
     s.limit = control.limit(host_);
-    useThreads();
+    try {
+        useThreads();
+    } catch (const std::runtime_error& e) {
+        // The windows go on hashing on their own thread.
+        host_.report(std::string(e.what()).substr(std::string_view("search: ").size()));
+        threads_ = 1;
+        useThreads();
+    }
     ++depth_;
     Finally leave{[this] {
         // Nothing is hashed ahead while no run needs it.
@@ -413,6 +430,7 @@ BatchResult SearchSession::run(const BatchOptions& options, const std::atomic<bo
             progress();
             if (stopping) break;
             stopping = stop_asked();
+            if (stopping) ahead_->stopMaking();
             continue;
         }
         const std::int64_t nonce = ahead_->nextNonce();
@@ -440,7 +458,10 @@ BatchResult SearchSession::run(const BatchOptions& options, const std::atomic<bo
         ahead_->take(n);
         progress();
         if (n < ready.size()) break;
-        if (!stopping) stopping = stop_asked();
+        if (!stopping && stop_asked()) {
+            stopping = true;
+            ahead_->stopMaking();
+        }
     }
     return finish();
 }

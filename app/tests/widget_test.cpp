@@ -31,6 +31,7 @@
 
 #include "app/options.h"
 #include "app/program.h"
+#include "display/display.h"
 #include "engine/message.h"
 
 namespace talvoren::forms {
@@ -528,6 +529,24 @@ TEST_F(WidgetTest, LongTextsShowShortenedAndEditsReachTheWholeText) {
     QTest::keyClicks(msg, "short");
     EXPECT_EQ(model[ControlId::Message].text(), "short");
     EXPECT_EQ(msg->text(), "short");
+}
+
+// The clock is read once per block, date and time together: blocks at
+// 23:59:59.9 and 00:00:00.2 the next day are 0.3 s apart, not a day.
+TEST_F(WidgetTest, BlocksAcrossMidnightAreATenthOfASecondApart) {
+    const std::vector<QDateTime> readings{QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 900)),
+                                          QDateTime(QDate(2025, 1, 1), QTime(0, 0, 0, 200))};
+    std::size_t next = 0;
+    program->host().setClock([&] { return readings[std::min(next++, readings.size() - 1)]; });
+    ControlForm& model = program->model();
+    model[ControlId::Message].setText("abc");  // "abc" and "abc0" are the first two blocks
+    model[ControlId::CalcButton].click();
+    model[ControlId::CalcButton].click();
+    EXPECT_EQ(next, 2u);
+    EXPECT_EQ(state.start_day, std::chrono::sys_days(std::chrono::year{2024} / 12 / 31));
+    EXPECT_EQ(state.last_day, std::chrono::sys_days(std::chrono::year{2025} / 1 / 1));
+    EXPECT_EQ(model[ControlId::DeltaTime].text(), MaskFormat(0.3, "######.##"));
+    program->host().setClock(&QDateTime::currentDateTime);
 }
 
 // "Hashing threads" in the control window's context menu: one choice per

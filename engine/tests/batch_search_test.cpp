@@ -39,9 +39,9 @@ struct Records : ResultPort {
 // Every clock reading is a little later than the one before, so the time
 // columns show whether the blocks were judged in the same order.
 struct SteppingHost : testing::ScriptedHost {
-    double secondsSinceMidnight() override {
+    LocalTime now() override {
         clock += 0.75;
-        return clock;
+        return {day, clock};
     }
 };
 

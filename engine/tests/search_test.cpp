@@ -331,7 +331,7 @@ TEST_P(Elapsed, SecondBlockShowsTrueElapsedSeconds) {
     });
     Run();
     ASSERT_EQ(results.records.size(), 2u);
-    EXPECT_EQ(control.lastBlock().outcome.figures.delta_seconds, row.delta_seconds);
+    EXPECT_NEAR(control.lastBlock().outcome.figures.delta_seconds, row.delta_seconds, 1e-6);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -339,6 +339,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ElapsedRow{"SameDay", 3600.25, 2024y / 1 / 31, 3601.75, 2024y / 1 / 31, 1.5},
                       ElapsedRow{"PastMidnight", 86000, 2024y / 1 / 30, 400, 2024y / 1 / 31, 800},
                       ElapsedRow{"PastLeapMonthEnd", 86399.5, 2024y / 2 / 29, 0.5, 2024y / 3 / 1, 1},
+                      ElapsedRow{"TenthOfASecondBeforeMidnight", 86399.9, 2024y / 12 / 31, 0.2, 2025y / 1 / 1, 0.3},
                       ElapsedRow{"PastThirtyDayMonthEnd", 86000, 2023y / 4 / 30, 1000, 2023y / 5 / 1, 1400},
                       ElapsedRow{"PastYearEnd", 86000, 2023y / 12 / 31, 1000, 2024y / 1 / 1, 1400},
                       ElapsedRow{"TwoDaysLater", 0, 2024y / 1 / 31, 0, 2024y / 2 / 2, 172800}),
