@@ -21,6 +21,7 @@ test: deps
 	cmake --build --preset debug -j $(JOBS)
 	JOBS=$(JOBS) bash scripts/tidy.sh
 	ctest --preset debug -j $(JOBS)
+	JOBS=$(JOBS) bash scripts/tsan-test.sh
 	JOBS=$(JOBS) bash scripts/package-config-test.sh
 
 # The Debian package (Install section of the README): a release build without

@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
     Program program;
     program.model().setDataFile(line.options->data_file);
     program.zoom().setFactor(line.options->zoom);
+    if (line.options->threads) program.model().setThreads(*line.options->threads);
     program.start();
     if (program.quitRequested()) return 0;
     if (!line.options->lesson_file.isEmpty()) program.openLesson(line.options->lesson_file);

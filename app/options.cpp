@@ -78,6 +78,13 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
     parser.addPositionalArgument(QStringLiteral("LESSON"),
                                  QStringLiteral("A lesson (a .talvoren file) to open: its view, windows and text."),
                                  QStringLiteral("[LESSON]"));
+    const QCommandLineOption threads(
+        QStringLiteral("threads"),
+        QStringLiteral("Hash the search on <N> threads, 1 to %1 (default: one per core). The Control Form's context "
+                       "menu changes it for the session.")
+            .arg(kMaxThreads),
+        QStringLiteral("N"));
+    parser.addOption(threads);
     const bool parsed = parser.parse(arguments);
 
     CommandLine line;
@@ -111,6 +118,17 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
         if (!number || !(factor >= 0.5 && factor <= 3))
             return Refuse(QStringLiteral("--zoom %1: a factor from 0.5 to 3, such as 1.5").arg(parser.value(zoom)));
         options.zoom = factor;
+    }
+    if (parser.isSet(threads)) {
+        // Digits only, as talvoren-cli reads its numbers: "010" is ten.
+        const QString text = parser.value(threads);
+        bool digits = !text.isEmpty() && text.size() <= 9;
+        for (const QChar c : text) digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        const unsigned n = digits ? text.toUInt() : 0;
+        if (n < 1 || n > kMaxThreads)
+            return Refuse(
+                QStringLiteral("--threads: '%1' is not a whole number from 1 to %2").arg(text).arg(kMaxThreads));
+        options.threads = n;
     }
     line.options = std::move(options);
     return line;

@@ -1,6 +1,6 @@
 #pragma once
-// The desktop program's command line: --data-dir DIR, --zoom FACTOR, --help,
-// --version, and a lesson file.
+// The desktop program's command line: --data-dir DIR, --zoom FACTOR,
+// --threads N, --help, --version, and a lesson file.
 
 #include <QString>
 #include <QStringList>
@@ -18,7 +18,12 @@ struct Options {
     double zoom = 1.0;
     // A lesson to open once the windows are up; empty: none.
     QString lesson_file;
+    // Hashing threads of the search; none: one per core.
+    std::optional<unsigned> threads;
 };
+
+// The most hashing threads the program takes, as talvoren-cli search does.
+inline constexpr unsigned kMaxThreads = 512;
 
 // Either options to run with, or an answer to print before ending at once.
 struct CommandLine {

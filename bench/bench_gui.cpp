@@ -11,15 +11,19 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/program.h"
+#include "engine/batch_search.h"
 #include "engine/search.h"
+#include "engine/search_session.h"
 
 namespace {
 
@@ -56,8 +60,7 @@ public:
 class TimedHost : public Host {
 public:
     TimedHost(RunState& state, double run_seconds) : state_(state), run_seconds_(run_seconds) {}
-    double secondsSinceMidnight() override { return 0; }
-    std::chrono::sys_days today() override { return std::chrono::sys_days{}; }
+    LocalTime now() override { return {}; }
     void yield() override {
         ++hashes;
         if (seconds(Clock::now() - start) >= run_seconds_) state_.stop_requested = true;
@@ -88,12 +91,56 @@ Rates headless_rate(const std::string& message, double run_seconds, double first
     NullControl control(message, limit);
     NullResults results;
     TimedHost host(state, run_seconds);
-    DataFile data_file(kDataFileName);  // IO is off: nothing is written
+    SearchSession session(state, host, results);  // IO is off: nothing is written
+    session.setThreads(1);
     const double cpu_start = cpu_seconds();
     host.start = Clock::now();
-    Main(state, control, results, host, data_file);
+    session.run(control);
     const double wall = seconds(Clock::now() - host.start);
     return {host.hashes / wall, host.hashes / (cpu_seconds() - cpu_start)};
+}
+
+// talvoren-cli search's run: the same session without windows, its records
+// going nowhere, for run_seconds on threads hashing threads.
+double cli_rate(const std::string& message, std::int64_t limit, unsigned threads, double run_seconds) {
+    BatchOptions options;
+    options.message = message;
+    options.limit = limit;
+    options.seconds = run_seconds;
+    options.threads = threads;
+    NullResults results;
+    RunState state;
+    TimedHost host(state, 1e9);
+    SearchSession session(state, host, results);
+    const std::atomic<bool> stop{false};
+    const BatchResult r = session.run(options, stop);
+    return static_cast<double>(r.hashes) / r.seconds;
+}
+
+// Resident memory of the process now, in MB.
+double resident_mb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+    return 0;
+}
+
+// The most resident memory seen while a headless run on threads hashing
+// threads goes on for run_seconds.
+double resident_during_run(unsigned threads, double run_seconds) {
+    BatchOptions options;
+    options.seconds = run_seconds;
+    options.threads = threads;
+    double most = 0;
+    options.progress = [&most](const BatchProgress&) { most = std::max(most, resident_mb()); };
+    NullResults results;
+    RunState state;
+    TimedHost host(state, 1e9);
+    SearchSession session(state, host, results);
+    const std::atomic<bool> stop{false};
+    session.run(options, stop);
+    return most;
 }
 
 struct GuiRun {
@@ -208,6 +255,8 @@ int main(int argc, char** argv) {
 
     forms::Program program;
     program.start();
+    // The parts before the threads' own compare one thread with one.
+    program.model().setThreads(1);
     program.model()[ControlId::AutoSwitch].click();  // auto mode: run until "Stop"
     // Alternate the two so that load from other processes hits both alike.
     std::vector<double> headless, gui, stops;
@@ -296,6 +345,51 @@ int main(int argc, char** argv) {
         program.statisticsWindow().hide();
         program.model()[ControlId::Limit].setText("0");
         program.syncAll();
+    }
+
+    // The control form on N threads against talvoren-cli search on N, side by
+    // side, with the statistics window open and a limit of 00100000.
+    {
+        program.model()[ControlId::Limit].setText("1048576");
+        program.syncAll();
+        program.showStatistics();
+        QCoreApplication::processEvents();
+        const unsigned cores = DefaultSearchThreads();
+        std::vector<unsigned> counts{1};
+        if (cores > 1) counts.push_back(cores);
+        double one_thread_gui = 0;
+        for (unsigned threads : counts) {
+            program.model().setThreads(threads);
+            std::vector<double> cli, windows, stop_ms;
+            for (int i = 0; i < kTrials; ++i) {
+                cli.push_back(cli_rate(short_message, 1048576, threads, kRunSeconds));
+                const GuiRun r = gui_run(program, kRunSeconds);
+                windows.push_back(r.rate);
+                stop_ms.push_back(r.stop_ms);
+            }
+            const double best_cli = *std::max_element(cli.begin(), cli.end());
+            const double best_windows = *std::max_element(windows.begin(), windows.end());
+            if (threads == 1) one_thread_gui = best_windows;
+            std::printf("control form, %u threads: %.0f hashes/s, %.1f %% of talvoren-cli search with %u threads\n",
+                        threads, best_windows, 100.0 * best_windows / best_cli, threads);
+            std::printf("  best of %d runs of %.1f s each; per pair:", kTrials, kRunSeconds);
+            for (int i = 0; i < kTrials; ++i) std::printf(" %.1f%%", 100.0 * windows[i] / cli[i]);
+            std::printf("; %.2f x one thread's windows rate\n", best_windows / one_thread_gui);
+            std::printf("  Stop with %u threads busy, posted click to the run's return: max %.2f ms (target 10 ms)\n",
+                        threads, *std::max_element(stop_ms.begin(), stop_ms.end()));
+        }
+        program.statisticsWindow().hide();
+        program.model()[ControlId::Limit].setText("0");
+        program.syncAll();
+        std::printf("idle after the runs, workers waiting: %.1f %% of a core over 2 s (target: near 0)\n",
+                    100 * idle_load(program, 2.0));
+        const double one = resident_during_run(1, 0.5);
+        const double many = resident_during_run(64, 0.5);
+        std::printf(
+            "resident memory during a run: 1 thread %.1f MB, 64 threads %.1f MB: %.1f MB more (target "
+            "under 64 MB)\n",
+            one, many, many - one);
+        program.model().setThreads(1);
     }
 
     // Long messages: a hash costs milliseconds, so what the window adds per

@@ -5,7 +5,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -18,7 +17,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "analysis/data_file_reader.h"
 #include "analysis/expectation.h"
@@ -26,6 +24,7 @@
 #include "cli/run.h"
 #include "engine/batch_search.h"
 #include "engine/search.h"
+#include "engine/search_session.h"
 
 namespace talvoren::cli {
 namespace {
@@ -125,24 +124,15 @@ class TerminalHost : public Host {
 public:
     explicit TerminalHost(ProgressLine& progress) : progress_(progress) {}
 
-    double secondsSinceMidnight() override {
+    LocalTime now() override {
         timespec now{};
         ::clock_gettime(CLOCK_REALTIME, &now);
         tm local{};
         ::localtime_r(&now.tv_sec, &local);
-        // The search asks for the date right after the time: both from this
-        // reading, so a block just after midnight does not pair today's time
-        // with yesterday's date.
-        reading_day_ = std::chrono::year_month_day{std::chrono::year(local.tm_year + 1900),
-                                                   std::chrono::month(static_cast<unsigned>(local.tm_mon + 1)),
-                                                   std::chrono::day(static_cast<unsigned>(local.tm_mday))};
-        return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(now.tv_nsec) / 1e9;
-    }
-    std::chrono::sys_days today() override {
-        if (!reading_day_) secondsSinceMidnight();
-        const std::chrono::sys_days day = *reading_day_;
-        reading_day_.reset();
-        return day;
+        return {std::chrono::year_month_day{std::chrono::year(local.tm_year + 1900),
+                                            std::chrono::month(static_cast<unsigned>(local.tm_mon + 1)),
+                                            std::chrono::day(static_cast<unsigned>(local.tm_mday))},
+                local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(now.tv_nsec) / 1e9};
     }
     void yield() override {}
     void report(std::string_view message) override {
@@ -152,7 +142,6 @@ public:
 
 private:
     ProgressLine& progress_;
-    std::optional<std::chrono::sys_days> reading_day_;
 };
 
 std::string HexWordText(std::uint32_t v) {
@@ -186,10 +175,8 @@ BatchOptions ReadOptions(const SearchArgs& args, bool nonce_given, bool count_gi
     if (count_given)
         options.count = ReadWholeNumber(args.count, "--count", 1, std::numeric_limits<std::uint64_t>::max());
     if (seconds_given) options.seconds = ReadSeconds(args.seconds);
-    options.threads =
-        threads_given
-            ? static_cast<unsigned>(ReadWholeNumber(args.threads, "--threads", 1, kMaxThreads))
-            : static_cast<unsigned>(std::clamp<std::uint64_t>(std::thread::hardware_concurrency(), 1, kMaxThreads));
+    options.threads = threads_given ? static_cast<unsigned>(ReadWholeNumber(args.threads, "--threads", 1, kMaxThreads))
+                                    : DefaultSearchThreads();
     if (args.data_file.empty() && args.data_file_given) throw CLI::ValidationError("--data-file", "needs a file name");
     options.data_file = args.data_file;
     options.records_also_in = args.quiet ? "" : "standard output";
@@ -252,7 +239,9 @@ int Search(const SearchArgs& args, bool nonce_given, bool count_given, bool seco
     BatchResult r;
     {
         const StopSignals signals;
-        r = RunBatchSearch(options, counted, host, g_stop);
+        RunState state;
+        SearchSession session(state, host, counted);
+        r = session.run(options, g_stop);
     }
 
     progress.Wipe();

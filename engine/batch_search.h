@@ -1,12 +1,8 @@
 #pragma once
 // The windows' automatic search without windows: the same block test,
-// statistics and block records, with the hashing spread over threads.
-//
-// Worker threads hash chunks of consecutive nonces into digest buffers; the
-// calling thread judges the chunks strictly in nonce order with JudgeHash and
-// records the blocks, so which blocks are found, and in which order, does not
-// depend on the number of threads. A bounded ring of chunks keeps the workers
-// a few chunks ahead of the judge and no further.
+// statistics and block records, with the hashing spread over threads. A
+// SearchSession (engine/search_session.h) runs it; RunBatchSearch is the
+// short way for a run of its own.
 
 #include <atomic>
 #include <cstddef>
@@ -63,7 +59,7 @@ struct BatchResult {
     bool data_file_failed = false;        // some record did not reach the data file
 };
 
-// Runs the search until count, seconds, the stop flag or the last exact
+// Runs a SearchSession of its own until count, seconds, the stop flag or the last exact
 // nonce ends it. Every block record goes to records (and, with a data file,
 // is appended there with the data file's header and CRLF line ends, as the
 // windows' "IO" does). host gives the time columns and hears the reports; it

@@ -9,8 +9,7 @@ namespace talvoren {
 
 std::string HashedText(const HashSource& source) {
     std::string text = source.message;
-    const std::size_t digits = source.nonce_text.find_first_not_of(' ');
-    if (digits != std::string::npos) text.append(source.nonce_text, digits);
+    AppendNonceDigits(text, source.nonce_text);
     return text;
 }
 

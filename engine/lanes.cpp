@@ -12,9 +12,9 @@ namespace talvoren::lanes {
 namespace {
 
 std::string WithNonce(std::string_view message, std::uint64_t nonce) {
-    char digits[20];
-    const auto end = std::to_chars(digits, digits + sizeof digits, nonce).ptr;
-    return std::string(message) + std::string(digits, end);
+    std::string text(message);
+    AppendNonceDigits(text, nonce);
+    return text;
 }
 
 // The last resort when every variant fails its self-check.

@@ -1,6 +1,7 @@
 #include "engine/message.h"
 
 #include <algorithm>
+#include <charconv>
 #include <stdexcept>
 
 #include "engine/single_lane.h"
@@ -40,6 +41,17 @@ void AppendPadding(std::uint64_t message_bytes, std::size_t tail_bytes, std::str
 }
 
 }  // namespace
+
+void AppendNonceDigits(std::string& text, std::string_view nonce_text) {
+    const std::size_t digits = nonce_text.find_first_not_of(' ');
+    if (digits != std::string_view::npos) text.append(nonce_text.substr(digits));
+}
+
+void AppendNonceDigits(std::string& text, std::uint64_t nonce) {
+    char digits[20];
+    const auto end = std::to_chars(digits, digits + sizeof digits, nonce).ptr;
+    text.append(digits, end);
+}
 
 void PaddedHex(std::string_view message, std::string& out) {
     TextToHex(message, out);

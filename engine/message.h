@@ -25,6 +25,14 @@ std::string PaddedHex(std::string_view message);
 // The same into a caller's buffer, so a search reuses its capacity.
 void PaddedHex(std::string_view message, std::string& out);
 
+// The text one hash of the search takes is the message followed by the
+// nonce's decimal digits; joined here and nowhere else (the lanes write the
+// same digits into their blocks directly). nonce_text is the nonce as the
+// search writes it (" 123", "-5"), taken without its leading blanks; empty:
+// the message alone.
+void AppendNonceDigits(std::string& text, std::string_view nonce_text);
+void AppendNonceDigits(std::string& text, std::uint64_t nonce);
+
 // Sees every word the engine holds: per block (counted from 1) first the
 // block's 128 digits, then a..h and the terms after each round, then the whole
 // schedule (built alongside the rounds), then the hash words after the block.

@@ -11,11 +11,18 @@
 
 namespace talvoren {
 
+// One reading of the local clock: the date and the time of day together, so
+// that a reading at midnight never pairs one day's time with the next date.
+struct LocalTime {
+    std::chrono::sys_days day{};
+    double seconds = 0;  // since midnight, with fraction
+    friend bool operator==(const LocalTime&, const LocalTime&) = default;
+};
+
 class Host {
 public:
     virtual ~Host() = default;
-    virtual double secondsSinceMidnight() = 0;          // local time, with fraction
-    virtual std::chrono::sys_days today() = 0;          // local calendar date
+    virtual LocalTime now() = 0;                        // the local date and time, in one reading
     virtual void yield() = 0;                           // let pending user events run
     virtual void report(std::string_view message) = 0;  // a clear message for the user
 };

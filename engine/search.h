@@ -1,14 +1,11 @@
 #pragma once
-// One run of the nonce search: hash the control form's message with one nonce
-// after another, judge the first digest word, record blocks, yield after every
-// hash, return when a stop was asked for or auto mode is off.
-//
-// The run is split in two: JudgeHash works on numbers only (the run's
-// statistics and what one digest did to them); Main around it takes the
-// message and limit from its ControlPort, hands every judged hash back to it
-// as a ShownHash, and records the blocks.
+// The judging step of the nonce search: JudgeHash works on numbers only (the
+// run's statistics and what one digest did to them); JudgeAndRecord around it
+// records the blocks. SearchSession (engine/search_session.h) runs it.
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +21,14 @@ inline constexpr const char* kDataFileName = "Talvoren.Data.txt";
 // The largest nonce the search counts exactly (2^53): past it, adding one
 // would give the same nonce again.
 inline constexpr double kLastExactNonce = 9007199254740992.0;
+
+// The one test of the exact range: a nonce past it (not -1, the message
+// alone) is hashed by no run.
+inline bool BeyondExactNonces(double nonce) { return nonce != -1 && nonce > kLastExactNonce; }
+
+// The nonce as the workers hash it: -1 (the message alone), or a whole
+// number from 0 to kLastExactNonce; none for any other (a typed -5 or 1.5).
+std::optional<std::int64_t> WholeNonce(double nonce);
 
 // What one hash did to the run.
 struct HashOutcome {
@@ -59,12 +64,5 @@ HashOutcome JudgeAndRecord(RunState& state, const Digest& digest, std::string_vi
 // " " and the nonce's decimal digits, exact for every whole nonce up to
 // kLastExactNonce; the number's usual text otherwise.
 std::string NonceText(double nonce);
-
-// control gives the message and limit and shows each hash; data_file: where "IO" appends the block records. Batched, an automatic run
-// takes its digests from the multi-lane engine a batch of successive nonces
-// at a time and judges them one by one exactly as unbatched: whatever a yield
-// changes (message, nonce, a reset, a stop) drops the rest of the batch.
-void Main(RunState& state, ControlPort& control, ResultPort& results, Host& host, DataFile& data_file,
-          bool batched = true);
 
 }  // namespace talvoren

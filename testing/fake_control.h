@@ -16,6 +16,7 @@ namespace talvoren::testing {
 struct FakeControl : ControlPort {
     struct Shown {
         RunState state;
+        std::string message;  // as typed when the hash was shown
         std::string padded;
         std::string digest;  // 64 hex digits
         HashOutcome outcome;
@@ -28,7 +29,7 @@ struct FakeControl : ControlPort {
     std::string message() const override { return typed_message; }
     std::int64_t limit(Host&) override { return typed_limit; }
     void showHash(const ShownHash& hash) override {
-        shown.push_back({hash.state, std::string(hash.padded), DigestText(hash.digest), hash.outcome});
+        shown.push_back({hash.state, typed_message, std::string(hash.padded), DigestText(hash.digest), hash.outcome});
     }
 
     // The latest hash shown, and the latest block.

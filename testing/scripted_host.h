@@ -15,8 +15,7 @@ namespace talvoren::testing {
 
 class ScriptedHost : public Host {
 public:
-    double secondsSinceMidnight() override { return clock; }
-    std::chrono::sys_days today() override { return day; }
+    LocalTime now() override { return {day, clock}; }
     void yield() override {
         ++yields;
         if (on_yield) on_yield(yields);

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -30,6 +31,7 @@
 
 #include "app/options.h"
 #include "app/program.h"
+#include "display/display.h"
 #include "engine/message.h"
 
 namespace talvoren::forms {
@@ -537,12 +539,54 @@ TEST_F(WidgetTest, LongTextsShowShortenedAndEditsReachTheWholeText) {
     EXPECT_EQ(msg->text(), "short");
 }
 
+// The clock is read once per block, date and time together: blocks at
+// 23:59:59.9 and 00:00:00.2 the next day are 0.3 s apart, not a day.
+TEST_F(WidgetTest, BlocksAcrossMidnightAreATenthOfASecondApart) {
+    const std::vector<QDateTime> readings{QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 900)),
+                                          QDateTime(QDate(2025, 1, 1), QTime(0, 0, 0, 200))};
+    std::size_t next = 0;
+    program->host().setClock([&] { return readings[std::min(next++, readings.size() - 1)]; });
+    ControlForm& model = program->model();
+    model[ControlId::Message].setText("abc");  // "abc" and "abc0" are the first two blocks
+    model[ControlId::CalcButton].click();
+    model[ControlId::CalcButton].click();
+    EXPECT_EQ(next, 2u);
+    EXPECT_EQ(state.start_day, std::chrono::sys_days(std::chrono::year{2024} / 12 / 31));
+    EXPECT_EQ(state.last_day, std::chrono::sys_days(std::chrono::year{2025} / 1 / 1));
+    EXPECT_EQ(model[ControlId::DeltaTime].text(), MaskFormat(0.3, "######.##"));
+    program->host().setClock(&QDateTime::currentDateTime);
+}
+
+// "Hashing threads" in the control window's context menu: one choice per
+// count up to the cores, the current one checked; a choice is kept by the
+// form and taken up by the next run.
+TEST_F(WidgetTest, ThreadsChosenInTheContextMenuAreUsedByTheNextRun) {
+    ControlWindow& window = program->controlWindow();
+    ASSERT_TRUE(window.actions().contains(window.threadsAction()));
+    QMenu* menu = window.threadsAction()->menu();
+    ASSERT_NE(menu, nullptr);
+    program->model().setThreads(1);
+    QMetaObject::invokeMethod(menu, "aboutToShow");
+    const QList<QAction*> choices = menu->actions();
+    ASSERT_EQ(static_cast<unsigned>(choices.size()), DefaultSearchThreads());
+    EXPECT_TRUE(choices.front()->isChecked());
+    choices.back()->trigger();
+    EXPECT_EQ(program->model().threads(), DefaultSearchThreads());
+    // A count beyond the cores (from --threads) is offered too, checked.
+    program->model().setThreads(DefaultSearchThreads() + 5);
+    QMetaObject::invokeMethod(menu, "aboutToShow");
+    EXPECT_EQ(static_cast<unsigned>(menu->actions().size()), DefaultSearchThreads() + 1);
+    EXPECT_TRUE(menu->actions().back()->isChecked());
+    EXPECT_EQ(menu->actions().back()->text(), QString::number(DefaultSearchThreads() + 5));
+}
+
 struct CommandLineRow {
     const char* fault;
     QStringList arguments;  // after the program name
     int exit_code;
     const char* says;       // in the output or the error
     std::string data_file;  // when it runs
+    unsigned threads = 0;   // when it runs: 0 none given
 };
 
 class CommandLineTest : public ::testing::TestWithParam<CommandLineRow> {};
@@ -556,6 +600,7 @@ TEST_P(CommandLineTest, RunsOrAnswers) {
     ASSERT_EQ(line.options.has_value(), !row.data_file.empty());
     if (line.options) {
         EXPECT_EQ(line.options->data_file, row.data_file);
+        EXPECT_EQ(line.options->threads.value_or(0), row.threads);
     }
 }
 
@@ -576,7 +621,13 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineRow{"StrayArgument", {"file.txt"}, 2, "unexpected argument 'file.txt'", ""},
                       CommandLineRow{"HelpListsDataDir", {"--help"}, 0, "--data-dir <DIR>", ""},
                       CommandLineRow{"HelpWinsOverAMistake", {"--fast", "-h"}, 0, "--data-dir <DIR>", ""},
-                      CommandLineRow{"Version", {"--version"}, 0, "talvoren " TALVOREN_VERSION "\n", ""}),
+                      CommandLineRow{"Version", {"--version"}, 0, "talvoren " TALVOREN_VERSION "\n", ""},
+                      CommandLineRow{"ThreadsTakesACount", {"--threads", "3"}, 0, "", "Talvoren.Data.txt", 3},
+                      CommandLineRow{"ThreadsLeadingZeroIsNotOctal", {"--threads=010"}, 0, "", "Talvoren.Data.txt", 10},
+                      CommandLineRow{"ThreadsZeroIsRefused", {"--threads", "0"}, 2, "--threads: '0'", ""},
+                      CommandLineRow{"ThreadsAboveTheMostIsRefused", {"--threads", "513"}, 2, "1 to 512", ""},
+                      CommandLineRow{"ThreadsSignedIsRefused", {"--threads", "+2"}, 2, "--threads: '+2'", ""},
+                      CommandLineRow{"HelpListsThreads", {"--help"}, 0, "--threads <N>", ""}),
     [](const auto& info) { return std::string(info.param.fault); });
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "engine/batch_search.h"
 #include "engine/search.h"
+#include "engine/search_session.h"
 #include "testing/fake_control.h"
 #include "testing/scripted_host.h"
 #include "testing/sha256_reference.h"
@@ -38,9 +39,9 @@ struct Records : ResultPort {
 // Every clock reading is a little later than the one before, so the time
 // columns show whether the blocks were judged in the same order.
 struct SteppingHost : testing::ScriptedHost {
-    double secondsSinceMidnight() override {
+    LocalTime now() override {
         clock += 0.75;
-        return clock;
+        return {day, clock};
     }
 };
 
@@ -61,7 +62,7 @@ protected:
     }
     void TearDown() override { temp_.reset(); }
 
-    // The windows' automatic run over the same hashes: Main with Auto on,
+    // The windows' automatic run over the same hashes: Auto on,
     // stopped at the yield after hash `count`.
     std::vector<std::string> WindowsRecords(const BatchOptions& o, std::uint64_t count,
                                             const std::string& data_file = kDataFileName) {
@@ -77,8 +78,9 @@ protected:
         host.on_yield = [&](int y) {
             if (static_cast<std::uint64_t>(y) == count) state.stop_requested = true;
         };
-        DataFile file(data_file);
-        Main(state, control, records, host, file);
+        SearchSession session(state, host, records, data_file);
+        session.setThreads(1);
+        session.run(control);
         EXPECT_EQ(static_cast<std::uint64_t>(host.yields), count);
         return records.lines;
     }

@@ -22,6 +22,7 @@
 #include "engine/record.h"
 #include "engine/search.h"
 #include "engine/search_input.h"
+#include "engine/search_session.h"
 #include "testing/fake_control.h"
 #include "testing/scripted_host.h"
 #include "testing/sha256_reference.h"
@@ -87,14 +88,15 @@ protected:
             }
         };
     }
-    void Run() { Main(state, control, results, host, data_file); }
+    void Run() { session.run(control); }
     fs::path DataFilePath() const { return dir_ / kDataFileName; }
 
     RunState state;
     FakeControl control;
     FakeResults results;
     ScriptedHost host;
-    talvoren::DataFile data_file{kDataFileName};  // relative: in the test's directory
+    // The data file is relative: in the test's directory.
+    SearchSession session{state, host, results, kDataFileName};
     std::optional<testing::TempDir> temp_;
     fs::path dir_;
 };
@@ -329,7 +331,7 @@ TEST_P(Elapsed, SecondBlockShowsTrueElapsedSeconds) {
     });
     Run();
     ASSERT_EQ(results.records.size(), 2u);
-    EXPECT_EQ(control.lastBlock().outcome.figures.delta_seconds, row.delta_seconds);
+    EXPECT_NEAR(control.lastBlock().outcome.figures.delta_seconds, row.delta_seconds, 1e-6);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -337,6 +339,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ElapsedRow{"SameDay", 3600.25, 2024y / 1 / 31, 3601.75, 2024y / 1 / 31, 1.5},
                       ElapsedRow{"PastMidnight", 86000, 2024y / 1 / 30, 400, 2024y / 1 / 31, 800},
                       ElapsedRow{"PastLeapMonthEnd", 86399.5, 2024y / 2 / 29, 0.5, 2024y / 3 / 1, 1},
+                      ElapsedRow{"TenthOfASecondBeforeMidnight", 86399.9, 2024y / 12 / 31, 0.2, 2025y / 1 / 1, 0.3},
                       ElapsedRow{"PastThirtyDayMonthEnd", 86000, 2023y / 4 / 30, 1000, 2023y / 5 / 1, 1400},
                       ElapsedRow{"PastYearEnd", 86000, 2023y / 12 / 31, 1000, 2024y / 1 / 1, 1400},
                       ElapsedRow{"TwoDaysLater", 0, 2024y / 1 / 31, 0, 2024y / 2 / 2, 172800}),
@@ -354,7 +357,7 @@ TEST_F(Search, LimitIsReadOncePerRun) {
     counting.typed_message = "abc";
     state.auto_on = true;
     PressStopAtYield(3);
-    Main(state, counting, results, host, data_file);
+    session.run(counting);
     EXPECT_EQ(counting.reads, 1);
     EXPECT_EQ(state.limit, 1048576);
 }
@@ -457,9 +460,14 @@ void Reset(RunState& s) {
     s.nonce = -1;
 }
 
-class BatchedSearch : public Search, public ::testing::WithParamInterface<BatchRow> {
+class ThreadedSearch : public Search, public ::testing::WithParamInterface<BatchRow> {
 protected:
-    RunLog RunOnce(bool batched) {
+    // The row's run on threads hashing threads, in chunks of a few nonces so
+    // that the ring turns over often. At every yield the workers are first
+    // let run as far ahead as the ring allows, and only then does the script
+    // change what the next hash takes: whatever they made for the old input
+    // must be dropped.
+    RunLog RunOnce(unsigned threads) {
         const BatchRow& row = GetParam();
         RunLog log;
         RunState s;
@@ -471,21 +479,32 @@ protected:
         c.typed_limit = row.limit;
         FakeResults r;
         ScriptedHost h;
+        const std::string file = (dir_ / ("threads" + std::to_string(threads) + ".txt")).string();
+        SearchSession session(s, h, r, file);
+        session.setThreads(threads);
+        session.setChunk(40);
         h.on_yield = [&](int y) {
             h.clock += 0.25;
+            session.waitForWorkersAhead();
             if (row.script) row.script(y, s, c);
             if (y == row.yields) s.stop_requested = true;
         };
-        const std::string file = (dir_ / (batched ? "batched.txt" : "single.txt")).string();
-        talvoren::DataFile data(file);
-        Main(s, c, r, h, data, batched);
+        session.run(c);
         // A second run after the stop, as "Calc" again would start it.
         s.stop_requested = false;
         h.on_yield = [&](int y) {
+            session.waitForWorkersAhead();
             if (y == row.yields + 20) s.stop_requested = true;
         };
-        Main(s, c, r, h, data, batched);
-        for (const FakeControl::Shown& shown : c.shown) log.shown.push_back(Describe(shown));
+        session.run(c);
+        for (const FakeControl::Shown& shown : c.shown) {
+            // Every digest shown is that of the message as typed when it
+            // was shown, with the nonce shown beside it.
+            std::string hashed = shown.message;
+            AppendNonceDigits(hashed, shown.state.nonce_text);
+            EXPECT_EQ(shown.digest, ReferenceSha256Hex(hashed)) << threads << " threads, " << hashed;
+            log.shown.push_back(Describe(shown));
+        }
         log.records = r.records;
         log.reports = h.reports;
         log.data_file = ReadFile(file);
@@ -496,22 +515,24 @@ protected:
     }
 };
 
-TEST_P(BatchedSearch, SameWritesRecordsAndFileAsOneHashAtATime) {
-    const RunLog single = RunOnce(false);
-    const RunLog batched = RunOnce(true);
-    EXPECT_GT(single.records.size(), 1u);
-    EXPECT_EQ(batched.shown, single.shown);
-    EXPECT_EQ(batched.records, single.records);
-    EXPECT_EQ(batched.reports, single.reports);
-    EXPECT_EQ(batched.data_file, single.data_file);
-    EXPECT_EQ(batched.statistics, single.statistics);
+TEST_P(ThreadedSearch, AnyThreadCountShowsRecordsAndWritesWhatOneThreadDoes) {
+    const RunLog one = RunOnce(1);
+    EXPECT_GT(one.records.size(), 1u);
+    for (unsigned threads : {2u, 3u, 7u}) {
+        const RunLog many = RunOnce(threads);
+        EXPECT_EQ(many.shown, one.shown) << threads << " threads";
+        EXPECT_EQ(many.records, one.records) << threads << " threads";
+        EXPECT_EQ(many.reports, one.reports) << threads << " threads";
+        EXPECT_EQ(many.data_file, one.data_file) << threads << " threads";
+        EXPECT_EQ(many.statistics, one.statistics) << threads << " threads";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Search, BatchedSearch,
+    Search, ThreadedSearch,
     ::testing::Values(BatchRow{"PlainRunWithALimit", "abc", -1, 300000000, 150, nullptr},
                       // During a run a typed message takes effect without a reset.
-                      BatchRow{"MessageTypedMidBatch", "abc", -1, 0, 60,
+                      BatchRow{"MessageTypedWhileHashedAhead", "abc", -1, 0, 60,
                                [](int y, RunState&, FakeControl& c) {
                                    if (y == 13) c.typed_message = "xyz";
                                }},
@@ -522,29 +543,38 @@ INSTANTIATE_TEST_SUITE_P(
                                        Reset(s);
                                    }
                                }},
-                      BatchRow{"NonceClickedBackIntoTheBatch", "abc", 0, 0, 40,
+                      BatchRow{"NonceClickedBackIntoWhatWasHashed", "abc", 0, 0, 40,
                                [](int y, RunState& s, FakeControl&) {
                                    if (y == 21) s.nonce -= 3;
                                }},
-                      BatchRow{"NonceTypedMidBatch", "abc", 5, 0, 60,
+                      BatchRow{"NonceTypedAheadOfTheWorkers", "abc", 5, 0, 60,
                                [](int y, RunState& s, FakeControl&) {
                                    if (y == 21) {
                                        Reset(s);
                                        s.nonce = 1000;
                                    }
                                }},
-                      BatchRow{"LimitEditResetsMidBatch", "abc", 0, 200000000, 60,
+                      BatchRow{"NonceTypedNotWholeHashedOneByOne", "abc", 5, 0, 30,
+                               [](int y, RunState& s, FakeControl&) {
+                                   if (y == 7) s.nonce = 2.5;
+                                   if (y == 15) s.nonce = 40;
+                               }},
+                      BatchRow{"LimitEditResetsWhileHashedAhead", "abc", 0, 200000000, 60,
                                [](int y, RunState& s, FakeControl& c) {
                                    if (y == 35) {
                                        c.typed_limit = 900000000;
                                        Reset(s);
                                    }
                                }},
-                      BatchRow{"StopMidBatchThenCalcAgain", "abc", 0, 0, 11, nullptr},
+                      BatchRow{"AutoOffEndsTheRunAtItsYield", "abc", 0, 0, 60,
+                               [](int y, RunState& s, FakeControl&) {
+                                   if (y == 17) s.auto_on = false;
+                               }},
+                      BatchRow{"StopThenCalcAgain", "abc", 0, 0, 11, nullptr},
                       // 53 characters and a nonce going from two digits to three: the lanes
                       // of one batch need one and two blocks.
-                      BatchRow{"BlockCountChangesWithinABatch", std::string(53, 'q'), 95, 0, 12, nullptr},
-                      BatchRow{"BatchEndsAtTheLastExactNonce", "abc", kLastExactNonce - 5, 0, 30, nullptr}),
+                      BatchRow{"BlockCountChangesWithinAChunk", std::string(53, 'q'), 95, 0, 12, nullptr},
+                      BatchRow{"RunEndsAtTheLastExactNonce", "abc", kLastExactNonce - 5, 0, 30, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Search, LongMessageNeedsMoreThanThreeBlocks) {

@@ -321,7 +321,7 @@ void ControlForm::onCalcClicked() {
                     writeWaitingHash();
                     s.searching = false;
                 }};
-                Main(s, *this, result_, host_, data_file_);
+                session_.run(*this);
             }
             // Once the program ends, no further event may run a handler.
             if (ending_) return;

@@ -12,6 +12,7 @@
 #include "engine/ports.h"
 #include "engine/run_state.h"
 #include "engine/search.h"
+#include "engine/search_session.h"
 #include "forms/core/form.h"
 #include "forms/result/result_form.h"
 #include "forms/word_ops/test_form.h"
@@ -133,7 +134,14 @@ public:
 
     // Where "IO" appends the block records; the data file in the current
     // directory unless the program was told otherwise.
-    void setDataFile(std::string path) { data_file_ = DataFile(std::move(path)); }
+    void setDataFile(std::string path) { session_.setDataFile(std::move(path)); }
+    const std::string& dataFile() const { return session_.dataFile().path(); }
+
+    // Hashing threads of the search, taken up by the next "Calc" outside a
+    // run; kept for the program's life.
+    void setThreads(unsigned threads) { session_.setThreads(threads); }
+    unsigned threads() const { return session_.threads(); }
+    SearchSession& session() { return session_; }
 
 private:
     // resetSequence, and the nonce field emptied: after the reset the next hash takes
@@ -149,9 +157,9 @@ private:
     TestForm test_;
     bool ending_ = false;
     int run_depth_ = 0;
-    // One for the program's life: it remembers failures and where a new
-    // stretch of the file begins across runs.
-    DataFile data_file_{kDataFileName};
+    // One for the program's life: its data file remembers failures and where
+    // a new stretch of the file begins across runs.
+    SearchSession session_{state_, host_, result_};
     HashSource latest_hash_;  // taken when a hash is shown
 
     // The fields that change with every hash (nonce, padded message, number,

@@ -1,9 +1,12 @@
 #include "forms/control/control_window.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QLineEdit>
 #include <QMenu>
 #include <QShortcut>
+
+#include <algorithm>
 
 namespace talvoren::forms {
 namespace {
@@ -108,6 +111,25 @@ ControlWindow::ControlWindow(ControlForm& form, QWidget* parent) : FormView(form
         if (after_action) after_action();
     });
     addAction(new_sequence_);
+    threads_ = new QAction(tr("Hashing threads"), this);
+    threads_->setToolTip(tr("How many threads hash the search; the next Calc takes it up"));
+    auto* threads_menu = new QMenu(this);
+    threads_->setMenu(threads_menu);
+    // Filled as it opens: the count may have been set since (--threads).
+    connect(threads_menu, &QMenu::aboutToShow, this, [threads_menu, &form] {
+        threads_menu->clear();
+        auto* group = new QActionGroup(threads_menu);
+        const unsigned cores = DefaultSearchThreads();
+        for (unsigned n = 1; n <= std::max(cores, form.threads()); ++n) {
+            if (n > cores && n != form.threads()) continue;
+            QAction* choice = threads_menu->addAction(n == cores ? tr("%1 (one per core)").arg(n) : QString::number(n));
+            choice->setCheckable(true);
+            choice->setChecked(n == form.threads());
+            choice->setActionGroup(group);
+            connect(choice, &QAction::triggered, threads_menu, [&form, n] { form.setThreads(n); });
+        }
+    });
+    addAction(threads_);
     // Right-click on the window's background or a caption.
     setContextMenuPolicy(Qt::ActionsContextMenu);
     // The digest field keeps its usual menu (copy, select all) and gains the rounds.

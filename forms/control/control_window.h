@@ -5,6 +5,7 @@
 #include "forms/gui/form_view.h"
 
 class QAction;
+class QMenu;
 
 namespace talvoren::forms {
 
@@ -26,8 +27,13 @@ public:
     // Ctrl+N, or "New sequence" in the window's context menu: the counters
     // start again, the message stays.
     QAction* newSequenceAction() const { return new_sequence_; }
+    // "Hashing threads" in the window's context menu: one choice per count
+    // from 1 to the cores (and the count the program was started with),
+    // kept for the session; the next "Calc" outside a run takes it up.
+    QAction* threadsAction() const { return threads_; }
 
 private:
+    QAction* threads_;
     QAction* show_rounds_;
     QAction* show_all_;
     QAction* new_sequence_;

@@ -13,13 +13,13 @@ namespace talvoren::forms {
 
 QtHost::~QtHost() { delete box_.data(); }
 
-double QtHost::secondsSinceMidnight() { return QTime::currentTime().msecsSinceStartOfDay() / 1000.0; }
-
-std::chrono::sys_days QtHost::today() {
-    const QDate d = QDate::currentDate();
-    return std::chrono::year_month_day{std::chrono::year(d.year()),
-                                       std::chrono::month(static_cast<unsigned>(d.month())),
-                                       std::chrono::day(static_cast<unsigned>(d.day()))};
+LocalTime QtHost::now() {
+    const QDateTime reading = clock_();
+    const QDate d = reading.date();
+    return {
+        std::chrono::year_month_day{std::chrono::year(d.year()), std::chrono::month(static_cast<unsigned>(d.month())),
+                                    std::chrono::day(static_cast<unsigned>(d.day()))},
+        reading.time().msecsSinceStartOfDay() / 1000.0};
 }
 
 void QtHost::yield() {

@@ -2,11 +2,13 @@
 // The search's outside world on Qt: local clock and date, the event loop as
 // yield, and messages in one reused non-modal box.
 
+#include <QDateTime>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 
 #include "engine/ports.h"
 
@@ -19,8 +21,9 @@ public:
     explicit QtHost(std::chrono::microseconds slice = std::chrono::milliseconds(4)) : slice_(slice) {}
     ~QtHost() override;
 
-    double secondsSinceMidnight() override;
-    std::chrono::sys_days today() override;
+    LocalTime now() override;
+    // Where now() reads the clock; tests set a clock of their own.
+    void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
     void yield() override;
     void report(std::string_view message) override;
 
@@ -37,6 +40,7 @@ private:
     // screen and off every window of the program where there is room.
     void placeBox();
 
+    std::function<QDateTime()> clock_ = &QDateTime::currentDateTime;
     std::chrono::microseconds slice_;
     std::chrono::steady_clock::time_point last_pass_{};
     std::chrono::steady_clock::time_point last_check_{};

@@ -1,0 +1,90 @@
+#pragma once
+// The nonce search, for the windows and the command line alike: one session
+// owns the run (the nonces hashed ahead, the statistics in its run state, the
+// limit, the data file) and hands every judged hash to whoever shows it.
+//
+// Worker threads hash successive nonces of the message ahead into a ring of
+// chunks; the thread that runs the session takes the digests strictly in
+// nonce order and judges each through JudgeAndRecord, so what is found,
+// shown and recorded does not depend on the number of threads. A digest is
+// taken only when it was made for the very message and nonce the run would
+// hash now: anything that changes them (a message typed, a nonce loaded, a
+// reset) drops what was hashed ahead and the workers start again there.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/batch_search.h"
+#include "engine/message.h"
+#include "engine/ports.h"
+#include "engine/record.h"
+#include "engine/run_state.h"
+#include "engine/search.h"
+
+namespace talvoren {
+
+class HashAhead;
+
+// Hashing threads by default: one per core, at least one.
+unsigned DefaultSearchThreads();
+
+class SearchSession {
+public:
+    // state: the run's statistics (the windows share theirs with the form);
+    // results: where block records are shown; data_file: where they are
+    // appended with state.io_on.
+    SearchSession(RunState& state, Host& host, ResultPort& results, std::string data_file = kDataFileName);
+    ~SearchSession();
+    SearchSession(const SearchSession&) = delete;
+    SearchSession& operator=(const SearchSession&) = delete;
+
+    // Hashing threads: 1 hashes on the session's own thread, a piece at a
+    // time; more start that many workers. Taken up when the next run starts
+    // outside any other.
+    void setThreads(unsigned threads);
+    unsigned threads() const { return threads_; }
+    // Nonces a chunk of the ring holds for a message of one block; tests
+    // make it small so that the ring turns over often.
+    void setChunk(std::size_t nonces) { chunk_ = nonces; }
+
+    DataFile& dataFile() { return data_file_; }
+    const DataFile& dataFile() const { return data_file_; }
+    void setDataFile(std::string path) { data_file_ = DataFile(std::move(path)); }
+
+    // One call of the windows' search ("Calc"): reads the limit, then hashes
+    // control's message with state.nonce, one nonce after another, shows
+    // every hash through control, records the blocks, and yields to host
+    // after every hash; returns after the yield that finds a stop asked for
+    // or Auto off. With Auto off a hash is made on this thread alone.
+    void run(ControlPort& control);
+
+    // A run without windows (talvoren-cli search): see RunBatchSearch.
+    BatchResult run(const BatchOptions& options, const std::atomic<bool>& stop);
+
+    // For tests: waits until the workers have hashed as far ahead of the
+    // judge as the ring lets them (or to the run's last nonce).
+    void waitForWorkersAhead();
+
+private:
+    // The digest of message + nonce (-1: the message alone), from the
+    // workers when the nonce is one they can hash.
+    Digest hashOf(std::string_view message, double nonce, std::string_view padded);
+    void useThreads();
+
+    RunState& state_;
+    Host& host_;
+    ResultPort& results_;
+    DataFile data_file_;
+    unsigned threads_;
+    std::size_t chunk_ = 4096;
+    std::unique_ptr<HashAhead> ahead_;
+    int depth_ = 0;  // calls of run in progress, nested ones included
+    // Kept across hashes so that their capacity is reused.
+    std::string message_, hashed_, padded_;
+};
+
+}  // namespace talvoren
