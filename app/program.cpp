@@ -5,8 +5,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QKeyEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -18,10 +18,10 @@
 #include <algorithm>
 #include <iostream>
 
-#include "app/on_screen.h"
-#include "display/display.h"
 #include "app/handouts.h"
 #include "app/lessons.h"
+#include "app/on_screen.h"
+#include "display/display.h"
 #include "engine/lanes.h"
 
 namespace talvoren::forms {

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <iostream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -154,8 +155,8 @@ int MineHeader(const MineArgs& args, bool header_given, bool nonce_given, bool t
         threads_given
             ? static_cast<unsigned>(ReadWholeNumber(args.threads, "--threads", 1, kMaxThreads))
             : static_cast<unsigned>(std::clamp<std::uint64_t>(std::thread::hardware_concurrency(), 1, kMaxThreads));
-    const std::optional<double> seconds =
-        seconds_given ? std::optional<double>(ReadSeconds(args.seconds)) : std::nullopt;
+    // No --seconds: no deadline.
+    const double seconds = seconds_given ? ReadSeconds(args.seconds) : std::numeric_limits<double>::infinity();
 
     std::string header = args.header;
     std::optional<std::string_view> nonce = nonce_given ? std::optional<std::string_view>(args.nonce) : std::nullopt;
@@ -213,7 +214,7 @@ int MineHeader(const MineArgs& args, bool header_given, bool nonce_given, bool t
         for (;;) {
             const bool ended = miner.waitFor(std::chrono::milliseconds(100));
             if (ended) break;
-            if (g_signal.load() != 0 || (seconds && elapsed() >= *seconds)) {
+            if (g_signal.load() != 0 || elapsed() >= seconds) {
                 miner.requestStop();
                 break;
             }

@@ -21,6 +21,7 @@
 #include "engine/batch_search.h"
 #include "engine/record.h"
 #include "engine/search.h"
+#include "engine/search_session.h"
 #include "testing/scripted_host.h"
 
 namespace talvoren::analysis {
@@ -402,8 +403,8 @@ std::string WindowsFile(double nonce, std::int64_t limit, int hashes) {
         host.on_yield = [&state, hashes](int yields) {
             if (yields >= hashes) state.stop_requested = true;
         };
-        DataFile file(path.string());
-        Main(state, control, records, host, file, false);
+        SearchSession session(state, host, records, path.string());
+        session.run(control);
     }
     std::ifstream in(path, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

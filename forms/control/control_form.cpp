@@ -435,7 +435,7 @@ void ControlForm::onNonceClicked() {
     state_.nonce_text = text;
     const double nonce = nonce_of(text);
     // The count no longer follows the nonces: a new stretch in the file.
-    if (nonce != state_.nonce) data_file_.StartStretch();
+    if (nonce != state_.nonce) session_.dataFile().StartStretch();
     state_.nonce = nonce;
 }
 
@@ -469,7 +469,7 @@ void ControlForm::LoadNonce(double nonce, const std::string& text) {
 void ControlForm::loadTestCase() {
     const double t = LeadingNumber((*this)[ControlId::TestCase].text());
     // During a run the count goes on under another message or nonce.
-    data_file_.StartStretch();
+    session_.dataFile().StartStretch();
     Control& message = (*this)[ControlId::Message];
     if (t == 1 || t == 2) {
         message.setText(t == 1 ? kStartMessage : kCase2);

@@ -1,5 +1,6 @@
 #include "forms/rounds/mine_section.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFontDatabase>
@@ -79,6 +80,8 @@ MineSection::MineSection(QWidget* parent) : QGroupBox(tr("Mine"), parent), model
     target_kind_->setObjectName(QStringLiteral("mineTargetKind"));
     target_kind_->setAccessibleName(tr("Mine: target"));
     target_kind_->addItems({tr("the header's bits"), tr("zero bits")});
+    // Its drop-down list is a control of its own to assistive technology.
+    target_kind_->view()->setAccessibleName(tr("Mine: target choices"));
     zero_bits_ = new QSpinBox;
     zero_bits_->setObjectName(QStringLiteral("mineZeroBits"));
     zero_bits_->setAccessibleName(tr("Mine: number of zero bits"));
