@@ -86,7 +86,7 @@ std::optional<std::vector<HashRateStep>> ParseHashRateSteps(std::string_view tex
                  step.blocks > 0 && step.blocks <= 1000000;
         }
         if (!ok) {
-            error = "'" + std::string(part) +
+            error = std::string("'").append(part) +
                     "' is not a step FACTORxBLOCKS (a hash rate factor above 0, x, 1 to 1000000 blocks), as in 1x4032";
             return std::nullopt;
         }

@@ -56,7 +56,7 @@ struct RecordedBlock {
     BlockRecording block;
 };
 RecordedBlock RecordFor(std::string_view student, SplitMix64& random) {
-    HashSource source{std::string(student), " " + std::to_string(random.below(1000000))};
+    HashSource source{std::string(student), std::string(" ").append(std::to_string(random.below(1000000)))};
     HashRecording recording = RecordHash(source);
     return {std::move(source), std::move(recording.blocks.front())};
 }
