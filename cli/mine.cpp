@@ -27,6 +27,7 @@
 #include "cli/commands.h"
 #include "cli/run.h"
 #include "engine/mining.h"
+#include "hexword/hexword.h"
 
 namespace talvoren::cli {
 namespace {
@@ -95,19 +96,11 @@ Target TargetOf(const std::string& hex) {
     for (std::size_t i = 0; i < t.size(); ++i) std::from_chars(hex.data() + 2 * i, hex.data() + 2 * i + 2, t[i], 16);
     return t;
 }
+// Two lowercase digits a byte, by the engine's own conversion.
 std::string HexBytes(const unsigned char* data, std::size_t n) {
-    static constexpr char kDigits[] = "0123456789abcdef";
     std::string out;
-    for (std::size_t i = 0; i < n; ++i) {
-        out += kDigits[data[i] >> 4];
-        out += kDigits[data[i] & 15];
-    }
+    TextToHex(std::string_view(reinterpret_cast<const char*>(data), n), out);
     return out;
-}
-std::string Hex8(std::uint32_t v) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08x", v);
-    return text;
 }
 
 // "24 zero bits" for a target of that form, else its digits.
@@ -205,10 +198,10 @@ int MineHeader(const MineArgs& args, bool header_given, bool nonce_given, bool t
         const StopSignals signals;
         // Said once the signals are in hand: a script may stop the run
         // from the moment it reads this.
-        std::cerr << "mining from time " << Hex8(HeaderTime(job.header)) << " nonce " << HeaderNonce(job.header)
-                  << " for " << TargetName(start.target) << ", difficulty " << DifficultyText(Difficulty(start.target))
-                  << ", expected hashes " << ExpectedHashesText(expected) << ", " << threads
-                  << (threads == 1 ? " thread" : " threads") << std::endl;
+        std::cerr << "mining from time " << HexWord::from_value(HeaderTime(job.header)).text() << " nonce "
+                  << HeaderNonce(job.header) << " for " << TargetName(start.target) << ", difficulty "
+                  << DifficultyText(Difficulty(start.target)) << ", expected hashes " << ExpectedHashesText(expected)
+                  << ", " << threads << (threads == 1 ? " thread" : " threads") << std::endl;
         Miner miner(job);
         miner.start();
         for (;;) {
@@ -239,12 +232,12 @@ int MineHeader(const MineArgs& args, bool header_given, bool nonce_given, bool t
                                                   std::to_string(HeaderNonce(r.header)), start.target);
         PrintBlockLines(found,
                         static_cast<long double>(std::round(took > 0 ? static_cast<double>(r.hashes) / took : 0.0)));
-        std::cerr << summary << "; found at time " << Hex8(HeaderTime(r.header)) << " nonce " << HeaderNonce(r.header)
-                  << '\n';
+        std::cerr << summary << "; found at time " << HexWord::from_value(HeaderTime(r.header)).str() << " nonce "
+                  << HeaderNonce(r.header) << '\n';
         status = found.valid ? 0 : 1;
     } else {
-        std::cerr << summary << "; nothing found; the next header to try: time " << Hex8(HeaderTime(r.header))
-                  << " nonce " << HeaderNonce(r.header) << '\n';
+        std::cerr << summary << "; nothing found; the next header to try: time "
+                  << HexWord::from_value(HeaderTime(r.header)).str() << " nonce " << HeaderNonce(r.header) << '\n';
         status = 1;
     }
     if (const int signal = g_signal.load(); signal != 0) return 128 + signal;

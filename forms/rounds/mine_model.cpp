@@ -6,24 +6,16 @@
 #include <thread>
 
 #include "block_header/difficulty.h"
+#include "hexword/hexword.h"
 
 namespace talvoren::forms {
 
 namespace {
 
-std::string Hex8(std::uint32_t v) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08x", v);
-    return text;
-}
-
+// Two lowercase digits a byte, by the engine's own conversion.
 std::string HexOf(const unsigned char* data, std::size_t n) {
-    static constexpr char kDigits[] = "0123456789abcdef";
     std::string out;
-    for (std::size_t i = 0; i < n; ++i) {
-        out += kDigits[data[i] >> 4];
-        out += kDigits[data[i] & 15];
-    }
+    TextToHex(std::string_view(reinterpret_cast<const char*>(data), n), out);
     return out;
 }
 
@@ -110,7 +102,8 @@ bool MineModel::start() {
     started_ = clock_();
     status_.running = true;
     status_.time = HeaderTime(job_.header);
-    status_.message = "mining from time " + Hex8(status_.time) + " nonce " + field(MineField::Nonce);
+    status_.message =
+        "mining from time " + HexWord::from_value(status_.time).str() + " nonce " + field(MineField::Nonce);
     return true;
 }
 
@@ -152,13 +145,13 @@ MineStatus MineModel::poll() {
     if (r.found) {
         status_.found = CheckHeader(r.header, target_);
         found_bytes_.assign(reinterpret_cast<const char*>(r.header.data()), r.header.size());
-        status_.message = "found at time " + Hex8(HeaderTime(r.header)) + " nonce " +
+        status_.message = "found at time " + HexWord::from_value(HeaderTime(r.header)).str() + " nonce " +
                           std::to_string(HeaderNonce(r.header)) + " after " +
                           GroupedCount(static_cast<long double>(r.hashes)) + " hashes";
     } else {
         status_.message = "stopped after " + GroupedCount(static_cast<long double>(r.hashes)) +
-                          " hashes; the next header to try: time " + Hex8(HeaderTime(r.header)) + " nonce " +
-                          std::to_string(HeaderNonce(r.header));
+                          " hashes; the next header to try: time " + HexWord::from_value(HeaderTime(r.header)).str() +
+                          " nonce " + std::to_string(HeaderNonce(r.header));
     }
     return status_;
 }

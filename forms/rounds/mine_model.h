@@ -70,7 +70,7 @@ public:
 
 private:
     std::optional<std::string> target() const;
-    BlockCheckResult checkFields(const std::optional<std::string>& target) const;
+    BlockCheckResult checkFields(const std::optional<std::string>& chosen) const;
 
     std::function<double()> clock_;
     std::array<std::string, kMineFields> fields_;
