@@ -247,11 +247,11 @@ ParsedLine ParseDataFileLine(std::string_view line) {
         return !w.empty() && (AllDigits(w) || NumberWord(w).has_value());
     };
     std::size_t word_at = 0;
-    if (t.size() > 3 && nonce_like(t[1]) && AllDigits(t[2]) && HexWord::is_hex_word(t[3]))
+    if (t.size() > 3 && nonce_like(t[1]) && AllDigits(t[2]) && HexWord::isHexWord(t[3]))
         word_at = 3;
-    else if (t.size() > 2 && AllDigits(t[1]) && HexWord::is_hex_word(t[2]))
+    else if (t.size() > 2 && AllDigits(t[1]) && HexWord::isHexWord(t[2]))
         word_at = 2;
-    else if (t.size() > 1 && HexWord::is_hex_word(t[1]))
+    else if (t.size() > 1 && HexWord::isHexWord(t[1]))
         return Other("a record without its block number or nonce (an old layout): it cannot be checked");
     else if (t.size() < 4 && line.size() < 30)
         return Other("a torn line: a record cut short before its first word");
@@ -302,7 +302,7 @@ ParsedLine ParseDataFileLine(std::string_view line) {
     r.hashes = Whole(hashes_text).value_or(0);
     if (r.number != r.word)
         return Other("its number " + std::to_string(r.number) + " is not its first word " +
-                     std::string(HexWord::from_value(r.word).text()) + " (" + std::to_string(r.word) + ")");
+                     std::string(HexWord::fromValue(r.word).text()) + " (" + std::to_string(r.word) + ")");
     const std::string ratio = RatioText(r.word);
     if (t.back() != ratio)
         return Other("its ratio column " + std::string(t.back()) + " is not its number over ffffffff (" + ratio + ")");
@@ -327,7 +327,7 @@ ParsedLine ParseDataFileLine(std::string_view line) {
 std::optional<std::uint32_t> RecordFirstWord(std::string_view line) {
     const Tokens t(line.substr(0, 64));
     for (std::size_t i : {std::size_t{3}, std::size_t{2}})
-        if (t.size() > i && HexWord::is_hex_word(t[i]) && AllDigits(t[0])) return HexWord::parse(t[i])->value();
+        if (t.size() > i && HexWord::isHexWord(t[i]) && AllDigits(t[0])) return HexWord::parse(t[i])->value();
     return std::nullopt;
 }
 
@@ -368,7 +368,7 @@ DataFileVerifier::~DataFileVerifier() {
     worker_.join();
 }
 
-void DataFileVerifier::Work() {
+void DataFileVerifier::work() {
     // Signals go to the reading thread, whose read they interrupt.
     sigset_t all;
     sigfillset(&all);
@@ -380,7 +380,7 @@ void DataFileVerifier::Work() {
         lock.unlock();
         std::exception_ptr failure;
         try {
-            Hash(hashing_);
+            hashBatch(hashing_);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -402,7 +402,7 @@ namespace {
 std::size_t LineCap(std::string_view start) { return start.starts_with("Nonce ") ? kLongestHeader : kLongestLine; }
 }  // namespace
 
-void DataFileVerifier::Feed(std::string_view bytes) {
+void DataFileVerifier::feed(std::string_view bytes) {
     totals_.bytes += bytes.size();
     while (!bytes.empty()) {
         const std::size_t end = bytes.find('\n');
@@ -410,8 +410,8 @@ void DataFileVerifier::Feed(std::string_view bytes) {
         if (end != std::string_view::npos && partial_size_ == 0) {
             // A whole line in the buffer is read where it is.
             ++totals_.lines;
-            Line(piece.substr(0, LineCap(piece)), piece.size(), !piece.empty() && piece.back() == '\r', totals_.lines,
-                 true);
+            takeLine(piece.substr(0, LineCap(piece)), piece.size(), !piece.empty() && piece.back() == '\r',
+                     totals_.lines, true);
             bytes.remove_prefix(end + 1);
             continue;
         }
@@ -426,13 +426,13 @@ void DataFileVerifier::Feed(std::string_view bytes) {
         }
         if (end == std::string_view::npos) break;
         ++totals_.lines;
-        Line(partial_, partial_size_, last_was_cr_, totals_.lines, true);
-        ClearPartial();
+        takeLine(partial_, partial_size_, last_was_cr_, totals_.lines, true);
+        clearPartial();
         bytes.remove_prefix(end + 1);
     }
 }
 
-void DataFileVerifier::ClearPartial() {
+void DataFileVerifier::clearPartial() {
     partial_.clear();
     // A long header's room is given back.
     if (partial_.capacity() > 2 * kLongestLine) partial_.shrink_to_fit();
@@ -440,44 +440,44 @@ void DataFileVerifier::ClearPartial() {
     last_was_cr_ = false;
 }
 
-void DataFileVerifier::Stop() {
-    Flush();
-    Settle();
+void DataFileVerifier::stop() {
+    flush();
+    settle();
 }
 
-void DataFileVerifier::Finish() {
+void DataFileVerifier::finish() {
     if (partial_size_ > 0) {
         ++totals_.lines;
-        Line(partial_, partial_size_, last_was_cr_, totals_.lines, false);
-        ClearPartial();
+        takeLine(partial_, partial_size_, last_was_cr_, totals_.lines, false);
+        clearPartial();
     }
-    if (stretch_ && stretch_records_ == 0) AddFinding(stretch_line_, "a header without records");
-    Flush();
-    Settle();
+    if (stretch_ && stretch_records_ == 0) addFinding(stretch_line_, "a header without records");
+    flush();
+    settle();
 }
 
-void DataFileVerifier::Line(std::string_view line, std::uint64_t size, bool cr, std::uint64_t number, bool ended) {
+void DataFileVerifier::takeLine(std::string_view line, std::uint64_t size, bool cr, std::uint64_t number, bool ended) {
     if (cr) {
         if (line.size() == size) line.remove_suffix(1);
         --size;
     }
     if (size > LineCap(line)) {
-        AddFinding(number, "a line of " + GroupedNumber(static_cast<double>(size)) +
+        addFinding(number, "a line of " + GroupedNumber(static_cast<double>(size)) +
                                " bytes, longer than any header or record");
         return;
     }
     const ParsedLine p = ParseDataFileLine(line);
     if (p.kind == ParsedLine::Kind::Header) {
-        if (stretch_ && stretch_records_ == 0) AddFinding(stretch_line_, "a header without records");
-        Flush();
+        if (stretch_ && stretch_records_ == 0) addFinding(stretch_line_, "a header without records");
+        flush();
         ++totals_.stretches;
         stretch_ = p.header;
         stretch_line_ = number;
         stretch_records_ = 0;
         last_block_.reset();
         pending_.stretch = CheckedStretch{number, totals_.stretches, *stretch_};
-        Add({number, Pending::Kind::Stretch, {}, {}});
-        if (!ended) AddFinding(number, "the last line has no line end: the file was cut while it was written");
+        add({number, Pending::Kind::Stretch, {}, {}});
+        if (!ended) addFinding(number, "the last line has no line end: the file was cut while it was written");
         return;
     }
     if (p.kind == ParsedLine::Kind::Other) {
@@ -486,7 +486,7 @@ void DataFileVerifier::Line(std::string_view line, std::uint64_t size, bool cr, 
         std::string text = p.problem;
         if (!ended && text.starts_with("a torn line"))
             text += " (the last line, without its line end: the file may still be being written)";
-        AddFinding(number, text + ": \"" + ShownText(line) + "\"");
+        addFinding(number, text + ": \"" + ShownText(line) + "\"");
         return;
     }
     ++totals_.records;
@@ -495,19 +495,19 @@ void DataFileVerifier::Line(std::string_view line, std::uint64_t size, bool cr, 
     r.stretch = stretch_ ? totals_.stretches : 0;
     r.columns = p.record;
     if (!stretch_) {
-        AddFinding(number, "a record before any header: its message is unknown");
-        Add({number, Pending::Kind::Record, r, {}});
+        addFinding(number, "a record before any header: its message is unknown");
+        add({number, Pending::Kind::Record, r, {}});
         return;
     }
     ++stretch_records_;
     if (stretch_records_ == 1 && stretch_->nonce_text != r.columns.nonce_text)
-        AddFinding(number, "the stretch's first record is not at the header's nonce");
+        addFinding(number, "the stretch's first record is not at the header's nonce");
     if (last_block_ && r.columns.block != *last_block_ + 1)
-        AddFinding(number, "block number " + std::to_string(r.columns.block) + " does not follow " +
+        addFinding(number, "block number " + std::to_string(r.columns.block) + " does not follow " +
                                std::to_string(*last_block_));
     last_block_ = r.columns.block;
-    CheckAgainstStretch(p, number);
-    Add({number, Pending::Kind::Record, r, {}});
+    checkAgainstStretch(p, number);
+    add({number, Pending::Kind::Record, r, {}});
 }
 
 namespace {
@@ -540,7 +540,7 @@ std::string WholeColumn(double value) {
 
 }  // namespace
 
-void DataFileVerifier::CheckAgainstStretch(const ParsedLine& p, std::uint64_t number) {
+void DataFileVerifier::checkAgainstStretch(const ParsedLine& p, std::uint64_t number) {
     const BlockRecordColumns& c = p.record;
     const auto word = static_cast<double>(c.word);
     bool sequence_starts = false;
@@ -552,25 +552,25 @@ void DataFileVerifier::CheckAgainstStretch(const ParsedLine& p, std::uint64_t nu
         sequence_starts = c.block == 1;
     } else {
         if (!(c.nonce_value > last_nonce_)) {
-            AddFinding(number, "nonce " + NonceShown(c.nonce_value) + " does not come after nonce " +
+            addFinding(number, "nonce " + NonceShown(c.nonce_value) + " does not come after nonce " +
                                    NonceShown(last_nonce_) + ": nonces increase within a stretch");
             counted_ = false;
         } else if (minimum_ == 0 &&
                    std::fabs(c.nonce_value - (last_nonce_ + 1)) > 1e-9 * std::fabs(last_nonce_) + 1e-9) {
-            AddFinding(number, "the hash after a first word 0 starts a sequence and is always a block, but nonce " +
+            addFinding(number, "the hash after a first word 0 starts a sequence and is always a block, but nonce " +
                                    NonceShown(last_nonce_ + 1) + " has no record");
             counted_ = false;
         }
         sequence_starts = minimum_ == 0;
         if (!sequence_starts && !(word < minimum_))
-            AddFinding(number, "not a block: its first word " + std::string(HexWord::from_value(c.word).text()) +
+            addFinding(number, "not a block: its first word " + std::string(HexWord::fromValue(c.word).text()) +
                                    " is not below " + WholeColumn(minimum_) +
                                    ", the lowest first word the header's limit" +
                                    NumberText(static_cast<double>(stretch_->limit)) + " and the record before leave");
     }
     const RecordTexts& x = p.texts;
     if (sequence_starts && (x.seconds_per_hash != "0.0000" || x.seconds_per_block != "0.0000"))
-        AddFinding(number, "its seconds per hash and per block are not 0 at the first block of a sequence");
+        addFinding(number, "its seconds per hash and per block are not 0 at the first block of a sequence");
     if (counted_) {
         double volume = word;
         if (sequence_starts) {
@@ -587,11 +587,11 @@ void DataFileVerifier::CheckAgainstStretch(const ParsedLine& p, std::uint64_t nu
         if (!x.average_volume.empty()) {
             const std::string expected_volume = WholeColumn(volume);
             if (x.volume != expected_volume)
-                AddFinding(number, "its volume column " + std::string(x.volume) +
+                addFinding(number, "its volume column " + std::string(x.volume) +
                                        " is not the hashes counted times the first word (" + expected_volume + ")");
             const std::string expected_average = WholeColumn(average_volume_);
             if (x.average_volume != expected_average)
-                AddFinding(number, "its average volume column " + std::string(x.average_volume) +
+                addFinding(number, "its average volume column " + std::string(x.average_volume) +
                                        " is not the average of the sequence's volumes (" + expected_average + ")");
         }
     }
@@ -599,18 +599,18 @@ void DataFileVerifier::CheckAgainstStretch(const ParsedLine& p, std::uint64_t nu
     minimum_ = word < static_cast<double>(stretch_->limit) ? static_cast<double>(stretch_->limit) : word;
 }
 
-void DataFileVerifier::AddFinding(std::uint64_t line, std::string text) {
+void DataFileVerifier::addFinding(std::uint64_t line, std::string text) {
     ++totals_.findings;
-    Add({line, Pending::Kind::Finding, {}, std::move(text)});
+    add({line, Pending::Kind::Finding, {}, std::move(text)});
 }
 
-void DataFileVerifier::Add(Pending p) {
+void DataFileVerifier::add(Pending p) {
     if (p.kind == Pending::Kind::Record) ++pending_.records;
     pending_.events.push_back(std::move(p));
-    if (pending_.records >= kBatchRecords || pending_.events.size() >= kBatchEvents) Flush();
+    if (pending_.records >= kBatchRecords || pending_.events.size() >= kBatchEvents) flush();
 }
 
-void DataFileVerifier::Flush() {
+void DataFileVerifier::flush() {
     Batch& b = pending_;
     b.nonces.clear();
     b.at.clear();
@@ -629,7 +629,7 @@ void DataFileVerifier::Flush() {
         if (!b.nonces.empty()) b.message = stretch_->message;
     }
     // The batch before comes first.
-    Settle();
+    settle();
     if (second_thread_ && b.nonces.size() >= kBatchRecords / 2) {
         std::swap(hashing_, pending_);
         pending_.clear();
@@ -641,21 +641,21 @@ void DataFileVerifier::Flush() {
         if (worker_.joinable())
             wake_.notify_one();
         else
-            worker_ = std::thread([this] { Work(); });
+            worker_ = std::thread([this] { work(); });
         return;
     }
-    Hash(b);
-    Emit(b);
+    hashBatch(b);
+    passOn(b);
     b.clear();
 }
 
-void DataFileVerifier::Hash(Batch& b) {
+void DataFileVerifier::hashBatch(Batch& b) {
     b.digests.resize(b.nonces.size());
     if (!b.nonces.empty()) HashNonceListLanes(b.message, b.nonces.data(), b.nonces.size(), b.digests.data());
     for (std::size_t k = 0; k < b.at.size(); ++k) b.events[b.at[k]].record.hashed = b.digests[k][0].value();
 }
 
-void DataFileVerifier::Settle() {
+void DataFileVerifier::settle() {
     std::exception_ptr failure;
     {
         std::unique_lock lock(mutex_);
@@ -665,11 +665,11 @@ void DataFileVerifier::Settle() {
         failure = std::exchange(failure_, nullptr);
     }
     if (failure) std::rethrow_exception(failure);
-    Emit(hashing_);
+    passOn(hashing_);
     hashing_.clear();
 }
 
-void DataFileVerifier::Emit(Batch& b) {
+void DataFileVerifier::passOn(Batch& b) {
     // Findings of a record's hash come right after the record's own line.
     for (Pending& e : b.events) {
         switch (e.kind) {
@@ -686,9 +686,9 @@ void DataFileVerifier::Emit(Batch& b) {
                 ++totals_.findings;
                 if (listener_.finding)
                     listener_.finding({e.line, "the record does not match its hash: first word " +
-                                                   std::string(HexWord::from_value(r.columns.word).text()) +
+                                                   std::string(HexWord::fromValue(r.columns.word).text()) +
                                                    ", but message and nonce give " +
-                                                   std::string(HexWord::from_value(r.hashed).text())});
+                                                   std::string(HexWord::fromValue(r.hashed).text())});
             }
             if (listener_.record) listener_.record(r);
             break;
@@ -697,7 +697,7 @@ void DataFileVerifier::Emit(Batch& b) {
     }
 }
 
-std::string DataFileVerifier::Summary() const {
+std::string DataFileVerifier::summary() const {
     std::string text = GroupedNumber(static_cast<double>(totals_.records)) +
                        (totals_.records == 1 ? " record in " : " records in ") +
                        GroupedNumber(static_cast<double>(totals_.stretches)) +

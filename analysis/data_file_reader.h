@@ -68,24 +68,6 @@ ParsedLine ParseDataFileLine(std::string_view line);
 // the rest of the line; none for anything else.
 std::optional<std::uint32_t> RecordFirstWord(std::string_view line);
 
-// Passes block records on and counts those below the limit: a search's
-// "found M" of ExpectationLine.
-class BelowLimitCounter : public ResultPort {
-public:
-    BelowLimitCounter(ResultPort& next, std::int64_t limit) : next_(next), limit_(limit) {}
-    void addRecord(std::string_view record) override {
-        const auto word = RecordFirstWord(record);
-        if (word && static_cast<std::int64_t>(*word) < limit_) ++below_;
-        next_.addRecord(record);
-    }
-    std::uint64_t below() const { return below_; }
-
-private:
-    ResultPort& next_;
-    std::int64_t limit_;
-    std::uint64_t below_ = 0;
-};
-
 // Longest line kept whole; a longer one is reported by its length. A header
 // holds the message, which the windows take at any length: headers are kept
 // up to a much larger bound.
@@ -120,7 +102,7 @@ struct VerifyTotals {
     std::uint64_t bytes = 0;
 };
 
-// Feed the file's bytes in pieces of any size, then Finish. Findings,
+// Give the file's bytes to feed in pieces of any size, then call finish. Findings,
 // stretches and records are reported in line order.
 class DataFileVerifier {
 public:
@@ -134,17 +116,17 @@ public:
     DataFileVerifier(const DataFileVerifier&) = delete;
     DataFileVerifier& operator=(const DataFileVerifier&) = delete;
 
-    void Feed(std::string_view bytes);
+    void feed(std::string_view bytes);
     // The last line, if it has no line end, and every record still waiting.
-    void Finish();
+    void finish();
     // Stops early (a signal): the records read so far are hashed and their
     // findings passed on; a line not yet ended is left unread.
-    void Stop();
+    void stop();
 
     const VerifyTotals& totals() const { return totals_; }
 
     // "12,418 records in 37 stretches: all match", or the count of findings.
-    std::string Summary() const;
+    std::string summary() const;
     // The number of the last line read whole.
     std::uint64_t lastLine() const { return totals_.lines; }
 
@@ -169,17 +151,17 @@ private:
 
     // line: at most kLongestLine bytes of it; size: its whole length, cr: it
     // ended in a carriage return.
-    void Line(std::string_view line, std::uint64_t size, bool cr, std::uint64_t number, bool ended);
-    void ClearPartial();
-    void Add(Pending p);
-    void AddFinding(std::uint64_t line, std::string text);
+    void takeLine(std::string_view line, std::uint64_t size, bool cr, std::uint64_t number, bool ended);
+    void clearPartial();
+    void add(Pending p);
+    void addFinding(std::uint64_t line, std::string text);
     // Hashes the waiting records and passes the events on; a full batch is
     // hashed on a second thread while the lines after it are read.
-    void Flush();
-    static void Hash(Batch& batch);
-    void Emit(Batch& batch);
+    void flush();
+    static void hashBatch(Batch& batch);
+    void passOn(Batch& batch);
     // Waits for the batch on the second thread and passes its events on.
-    void Settle();
+    void settle();
 
     Listener listener_;
     VerifyTotals totals_;
@@ -204,7 +186,7 @@ private:
     double blocks_in_sequence_ = 0;
     double average_volume_ = 0;
     // Checks a record against what its stretch and the records before give.
-    void CheckAgainstStretch(const ParsedLine& p, std::uint64_t number);
+    void checkAgainstStretch(const ParsedLine& p, std::uint64_t number);
 
     // Events waiting for their records' hashes, all of the current stretch;
     // and the batch before them while a second thread hashes it.
@@ -212,7 +194,7 @@ private:
     Batch hashing_;
     bool second_thread_;
     // The second thread, started with the first full batch and kept to the end.
-    void Work();
+    void work();
     std::thread worker_;
     std::mutex mutex_;
     std::condition_variable wake_;

@@ -71,7 +71,7 @@ void Program::connectWindows() {
     for (FormView* v :
          {static_cast<FormView*>(&control_), static_cast<FormView*>(&result_), static_cast<FormView*>(&test_)})
         v->after_action = [this] { afterAction(); };
-    control_.on_close = [this] { model_.EndProgram(); };
+    control_.on_close = [this] { model_.endProgram(); };
     result_.on_close = [this] {
         result_.hide();
         model_.windowClosed(FormId::Result);

@@ -37,7 +37,7 @@ const std::vector<HexWord>& word_pool() {
     static const std::vector<HexWord> pool = [] {
         std::mt19937 rng(42);
         std::vector<HexWord> v;
-        for (std::size_t i = 0; i < kPool; ++i) v.push_back(HexWord::from_value(static_cast<std::uint32_t>(rng())));
+        for (std::size_t i = 0; i < kPool; ++i) v.push_back(HexWord::fromValue(static_cast<std::uint32_t>(rng())));
         return v;
     }();
     return pool;

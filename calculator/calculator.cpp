@@ -43,9 +43,14 @@ void Sigma(const std::string& x, const SigmaCounts& n, std::string& t, std::stri
 
 }  // namespace
 
+std::optional<WordOperation> OperationAtEntry(int position) {
+    if (position < 0 || position >= static_cast<int>(kOperationEntries.size())) return std::nullopt;
+    return static_cast<WordOperation>(position);
+}
+
 void CalcOperation(TestFields& fields) {
-    const int op = fields.op;
-    if (op < 0 || op > 8) return;
+    if (!fields.operation) return;
+    const WordOperation op = *fields.operation;
     const double n = LeadingNumber(fields.count);
     const auto& in = fields.inputs;
     std::string r, t;
@@ -53,35 +58,36 @@ void CalcOperation(TestFields& fields) {
     message.clear();
 
     switch (op) {
-    case 0: RightRotate(in[0], n, r); break;
-    case 1: RightShift(in[0], n, r); break;
-    case 2:
-    case 3: {
-        const char* name = op == 2 ? "XOR" : "AND";
+    case WordOperation::RightRotate: RightRotate(in[0], n, r); break;
+    case WordOperation::RightShift: RightShift(in[0], n, r); break;
+    case WordOperation::Xor:
+    case WordOperation::And: {
+        const bool is_xor = op == WordOperation::Xor;
+        const char* name = is_xor ? "XOR" : "AND";
         message = UnequalLengths(name, in[0], in[1]);
-        if (op == 2)
+        if (is_xor)
             XorWords(in[0], in[1], t);
         else
             AndWords(in[0], in[1], t);
         if (message.empty()) message = UnequalLengths(name, in[2], t);
-        if (op == 2)
+        if (is_xor)
             XorWords(in[2], t, r);
         else
             AndWords(in[2], t, r);
         break;
     }
-    case 4:
+    case WordOperation::Add:
         AddWords(in[0], in[1], t);
         AddWords(in[2], t, r);
         break;
-    case 5: Sigma(in[0], kBigSigma0, t, r, message); break;
-    case 6: Sigma(in[0], kBigSigma1, t, r, message); break;
-    case 7: Sigma(in[0], kSmallSigma0, t, r, message); break;
-    case 8: Sigma(in[0], kSmallSigma1, t, r, message); break;
+    case WordOperation::BigSigma0: Sigma(in[0], kBigSigma0, t, r, message); break;
+    case WordOperation::BigSigma1: Sigma(in[0], kBigSigma1, t, r, message); break;
+    case WordOperation::SmallSigma0: Sigma(in[0], kSmallSigma0, t, r, message); break;
+    case WordOperation::SmallSigma1: Sigma(in[0], kSmallSigma1, t, r, message); break;
     }
 
     fields.result = r;
-    if (op == 4) {
+    if (op == WordOperation::Add) {
         for (std::size_t i = 0; i < 3; ++i) fields.input_bits[i] = PlainDecimal(in[i]);
         fields.result_bits = PlainDecimal(r);
         return;
@@ -89,7 +95,7 @@ void CalcOperation(TestFields& fields) {
     // A failed conversion leaves t as it was, and the field shows that.
     HexToBin(in[0], t);
     fields.input_bits[0] = t;
-    if (op == 2 || op == 3) {
+    if (op == WordOperation::Xor || op == WordOperation::And) {
         HexToBin(in[1], t);
         fields.input_bits[1] = t;
         HexToBin(in[2], t);

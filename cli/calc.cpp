@@ -14,13 +14,16 @@ namespace talvoren::cli {
 namespace {
 
 struct CalcOp {
-    int entry;
+    WordOperation operation;
     bool one_word;
 };
 
-const std::map<std::string, CalcOp> kCalcOps{{"rotr", {0, true}}, {"shr", {1, true}},    {"xor", {2, false}},
-                                             {"and", {3, false}}, {"add", {4, false}},   {"sum0", {5, true}},
-                                             {"sum1", {6, true}}, {"sigma0", {7, true}}, {"sigma1", {8, true}}};
+const std::map<std::string, CalcOp> kCalcOps{
+    {"rotr", {WordOperation::RightRotate, true}},  {"shr", {WordOperation::RightShift, true}},
+    {"xor", {WordOperation::Xor, false}},          {"and", {WordOperation::And, false}},
+    {"add", {WordOperation::Add, false}},          {"sum0", {WordOperation::BigSigma0, true}},
+    {"sum1", {WordOperation::BigSigma1, true}},    {"sigma0", {WordOperation::SmallSigma0, true}},
+    {"sigma1", {WordOperation::SmallSigma1, true}}};
 
 struct CalcArgs {
     std::string op_name;
@@ -55,7 +58,7 @@ int Calc(const CalcArgs& args) {
         return kUsageError;
     }
     TestFields fields;
-    fields.op = op.entry;
+    fields.operation = op.operation;
     fields.count = args.n;
     for (std::size_t i = 0; i < args.words.size(); ++i)
         fields.inputs[i] = args.as_window ? args.words[i] : StrictWord(args.words[i], i);
@@ -74,7 +77,7 @@ int Calc(const CalcArgs& args) {
     }
 
     // ADD shows decimal values where the others show bits, as the window does.
-    const char* form = op.entry == 4 ? "decimal" : "bits   ";
+    const char* form = op.operation == WordOperation::Add ? "decimal" : "bits   ";
     std::cout << "result        " << fields.result << '\n';
     const std::size_t shown = op.one_word ? 1 : 3;
     for (std::size_t i = 0; i < shown; ++i)

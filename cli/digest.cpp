@@ -44,11 +44,11 @@ public:
     }
     void round(std::size_t, int round, const RoundWords& words) override {
         const auto& v = words.abcdefgh;
-        static constexpr char names[] = "abcdefgh";
+        static constexpr char kNames[] = "abcdefgh";
         rounds_ += "round " + std::to_string(round);
         for (std::size_t i = 0; i < 8; ++i) {
             rounds_ += ' ';
-            rounds_ += names[i];
+            rounds_ += kNames[i];
             rounds_ += '=';
             rounds_ += v[i].text();
         }

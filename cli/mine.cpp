@@ -2,7 +2,6 @@
 // given one on every core until the block hash meets the target; the found
 // header is printed as `block` prints a header, a summary goes to stderr.
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,47 +25,12 @@
 #include "cli/block_lines.h"
 #include "cli/commands.h"
 #include "cli/run.h"
+#include "cli/stop_signals.h"
 #include "engine/mining.h"
 #include "hexword/hexword.h"
 
 namespace talvoren::cli {
 namespace {
-
-std::atomic<int> g_signal{0};  // the first stop signal that came
-static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
-
-void OnStopSignal(int signal) {
-    int none = 0;
-    g_signal.compare_exchange_strong(none, signal, std::memory_order_relaxed);
-}
-
-// As `search`: Ctrl+C, timeout(1) and a closed terminal end a run cleanly,
-// with 128 + the signal's number; a signal the shell ignores stays ignored,
-// and a second one kills.
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-class StopSignals {
-public:
-    StopSignals() {
-        for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
-            ::sigaction(kStopSignals[i], nullptr, &previous_[i]);
-            if (previous_[i].sa_handler == SIG_IGN) continue;
-            struct sigaction action {};
-            action.sa_handler = OnStopSignal;
-            action.sa_flags = static_cast<int>(SA_RESTART | SA_RESETHAND);
-            sigemptyset(&action.sa_mask);
-            ::sigaction(kStopSignals[i], &action, nullptr);
-        }
-    }
-    ~StopSignals() {
-        for (std::size_t i = 0; i < std::size(kStopSignals); ++i) ::sigaction(kStopSignals[i], &previous_[i], nullptr);
-    }
-    StopSignals(const StopSignals&) = delete;
-    StopSignals& operator=(const StopSignals&) = delete;
-
-private:
-    struct sigaction previous_[std::size(kStopSignals)]{};
-};
 
 constexpr std::uint64_t kMaxThreads = 512;
 
@@ -188,7 +152,6 @@ int MineHeader(const MineArgs& args, bool header_given, bool nonce_given, bool t
         }
     };
 
-    g_signal = 0;
     MiningResult r;
     const auto began = std::chrono::steady_clock::now();
     const auto elapsed = [&] {
@@ -198,7 +161,7 @@ int MineHeader(const MineArgs& args, bool header_given, bool nonce_given, bool t
         const StopSignals signals;
         // Said once the signals are in hand: a script may stop the run
         // from the moment it reads this.
-        std::cerr << "mining from time " << HexWord::from_value(HeaderTime(job.header)).text() << " nonce "
+        std::cerr << "mining from time " << HexWord::fromValue(HeaderTime(job.header)).text() << " nonce "
                   << HeaderNonce(job.header) << " for " << TargetName(start.target) << ", difficulty "
                   << DifficultyText(Difficulty(start.target)) << ", expected hashes " << ExpectedHashesText(expected)
                   << ", " << threads << (threads == 1 ? " thread" : " threads") << std::endl;
@@ -207,7 +170,7 @@ int MineHeader(const MineArgs& args, bool header_given, bool nonce_given, bool t
         for (;;) {
             const bool ended = miner.waitFor(std::chrono::milliseconds(100));
             if (ended) break;
-            if (g_signal.load() != 0 || elapsed() >= seconds) {
+            if (StopSignals::signalNumber() != 0 || elapsed() >= seconds) {
                 miner.requestStop();
                 break;
             }
@@ -232,15 +195,15 @@ int MineHeader(const MineArgs& args, bool header_given, bool nonce_given, bool t
                                                   std::to_string(HeaderNonce(r.header)), start.target);
         PrintBlockLines(found,
                         static_cast<long double>(std::round(took > 0 ? static_cast<double>(r.hashes) / took : 0.0)));
-        std::cerr << summary << "; found at time " << HexWord::from_value(HeaderTime(r.header)).str() << " nonce "
+        std::cerr << summary << "; found at time " << HexWord::fromValue(HeaderTime(r.header)).str() << " nonce "
                   << HeaderNonce(r.header) << '\n';
         status = found.valid ? 0 : 1;
     } else {
         std::cerr << summary << "; nothing found; the next header to try: time "
-                  << HexWord::from_value(HeaderTime(r.header)).str() << " nonce " << HeaderNonce(r.header) << '\n';
+                  << HexWord::fromValue(HeaderTime(r.header)).str() << " nonce " << HeaderNonce(r.header) << '\n';
         status = 1;
     }
-    if (const int signal = g_signal.load(); signal != 0) return 128 + signal;
+    if (const int signal = StopSignals::signalNumber(); signal != 0) return 128 + signal;
     return status;
 }
 

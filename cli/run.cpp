@@ -54,7 +54,7 @@ public:
         if (::isatty(STDOUT_FILENO)) std::cout.setf(std::ios::unitbuf);
     }
     ~StdoutBuffer() override {
-        Drain();
+        drain();
         std::cout.rdbuf(old_);
         std::cout.flags(old_flags_);
         std::cout.clear();
@@ -63,7 +63,7 @@ public:
     StdoutBuffer& operator=(const StdoutBuffer&) = delete;
 
     // Writes what is buffered; the errno of the first failed write, 0 if none.
-    int Drain() {
+    int drain() {
         const char* p = pbase();
         while (error_ == 0 && p < pptr()) {
             const ssize_t n = ::write(STDOUT_FILENO, p, static_cast<std::size_t>(pptr() - p));
@@ -80,18 +80,18 @@ public:
 
 protected:
     int_type overflow(int_type c) override {
-        if (Drain() != 0) return traits_type::eof();
+        if (drain() != 0) return traits_type::eof();
         if (!traits_type::eq_int_type(c, traits_type::eof())) {
             *pptr() = traits_type::to_char_type(c);
             pbump(1);
         }
         return traits_type::not_eof(c);
     }
-    int sync() override { return Drain() == 0 ? 0 : -1; }
+    int sync() override { return drain() == 0 ? 0 : -1; }
 
 public:
     // A failure found without writing; what is buffered is dropped with it.
-    void Fail(int error) {
+    void fail(int error) {
         if (error_ == 0) error_ = error;
         setp(buffer_, buffer_ + sizeof buffer_);
         std::cout.setstate(std::ios::badbit);
@@ -186,7 +186,7 @@ bool StdoutReaderGone() {
     // reader gives POLLERR, a closed socket POLLHUP; files and terminals that
     // are still there give neither.
     if (::poll(&out, 1, 0) != 1 || (out.revents & (POLLERR | POLLHUP)) == 0) return false;
-    if (g_stdout) g_stdout->Fail(EPIPE);
+    if (g_stdout) g_stdout->fail(EPIPE);
     return true;
 }
 
@@ -225,7 +225,7 @@ int RunCommandLine(int argc, const char* const* argv, std::string_view version, 
         std::cerr << "talvoren-cli: " << e.what() << '\n';
         return 1;
     }
-    if (const int error = out.Drain(); error != 0) {
+    if (const int error = out.drain(); error != 0) {
         std::cerr << "talvoren-cli: write error: " << std::strerror(error) << '\n';
         return status != 0 ? status : 1;
     }

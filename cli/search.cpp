@@ -1,7 +1,6 @@
 // search: the control form's automatic search from a shell, on every core:
 // the block records on stdout, a summary on stderr.
 
-#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -22,29 +21,13 @@
 #include "analysis/expectation.h"
 #include "cli/commands.h"
 #include "cli/run.h"
+#include "cli/stop_signals.h"
 #include "engine/batch_search.h"
 #include "engine/search.h"
 #include "engine/search_session.h"
 
 namespace talvoren::cli {
 namespace {
-
-// Set by SIGINT, SIGTERM or SIGHUP; the search reads it between hashes.
-std::atomic<bool> g_stop{false};
-std::atomic<int> g_signal{0};  // the first of them that came
-static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
-              "set from a signal handler");
-
-void OnStopSignal(int signal) {
-    int none = 0;
-    g_signal.compare_exchange_strong(none, signal, std::memory_order_relaxed);
-    g_stop.store(true, std::memory_order_relaxed);
-}
-
-// The signals that end a run cleanly: Ctrl+C, timeout(1) and job schedulers,
-// a closed terminal. The exit status is 128 + the signal's number, as a shell
-// reports a process the signal ended.
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // The largest --threads: more threads than cores only share the cores, and
 // this many keeps the memory and the time a stop takes small on any machine.
@@ -70,7 +53,7 @@ public:
     explicit ProgressLine(bool on) : on_(on) {}
     bool on() const { return on_; }
 
-    void Show(const BatchProgress& p) {
+    void show(const BatchProgress& p) {
         if (!on_) return;
         const auto now = std::chrono::steady_clock::now();
         if (shown_ && now - last_ < std::chrono::milliseconds(250)) return;
@@ -83,7 +66,7 @@ public:
                       analysis::CountOf(p.blocks, "block", "blocks").c_str(), std::floor(p.seconds));
         std::cerr << line << std::flush;
     }
-    void Wipe() {
+    void wipe() {
         if (!shown_) return;
         shown_ = false;
         std::cerr << "\r\033[K" << std::flush;
@@ -95,23 +78,41 @@ private:
     std::chrono::steady_clock::time_point last_;
 };
 
+// Passes block records on and counts those below the limit: the "found M"
+// of the summary's expectation line.
+class BelowLimitCounter : public ResultPort {
+public:
+    BelowLimitCounter(ResultPort& next, std::int64_t limit) : next_(next), limit_(limit) {}
+    void addRecord(std::string_view record) override {
+        const auto word = analysis::RecordFirstWord(record);
+        if (word && static_cast<std::int64_t>(*word) < limit_) ++below_;
+        next_.addRecord(record);
+    }
+    std::uint64_t below() const { return below_; }
+
+private:
+    ResultPort& next_;
+    std::int64_t limit_;
+    std::uint64_t below_ = 0;
+};
+
 // The records on stdout; a stdout that can no longer be written ends the run
 // (RunCommandLine reports the failed write).
 class StdoutRecords : public ResultPort {
 public:
     StdoutRecords(bool quiet, ProgressLine& progress) : quiet_(quiet), progress_(progress) {
-        set_flush_each(progress.on());
+        setFlushEach(progress.on());
     }
     void addRecord(std::string_view record) override {
         if (quiet_) return;
-        progress_.Wipe();
+        progress_.wipe();
         std::cout << record << '\n';
         // On a terminal the progress line comes back under the record; with
         // a data file, stdout never lags behind it.
         if (flush_each_) std::cout.flush();
-        if (!std::cout) g_stop.store(true, std::memory_order_relaxed);
+        if (!std::cout) StopSignals::stopFlag().store(true, std::memory_order_relaxed);
     }
-    void set_flush_each(bool on) { flush_each_ = on; }
+    void setFlushEach(bool on) { flush_each_ = on; }
 
 private:
     const bool quiet_;
@@ -136,7 +137,7 @@ public:
     }
     void yield() override {}
     void report(std::string_view message) override {
-        progress_.Wipe();
+        progress_.wipe();
         std::cerr << "talvoren-cli: search: " << message << '\n';
     }
 
@@ -183,42 +184,13 @@ BatchOptions ReadOptions(const SearchArgs& args, bool nonce_given, bool count_gi
     return options;
 }
 
-// Installs the stop handlers for the run and puts back what was there; a
-// signal the shell ignores (SIGINT for a background job, SIGHUP under nohup)
-// stays ignored. SIGPIPE is ignored for good: a reader that goes away is a
-// write error, reported once the run has ended.
-class StopSignals {
-public:
-    StopSignals() {
-        ::signal(SIGPIPE, SIG_IGN);
-        for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
-            ::sigaction(kStopSignals[i], nullptr, &previous_[i]);
-            if (previous_[i].sa_handler == SIG_IGN) continue;
-            // One signal stops cleanly; a second one, if that ever hangs, kills.
-            struct sigaction action {};
-            action.sa_handler = OnStopSignal;
-            action.sa_flags = static_cast<int>(SA_RESTART | SA_RESETHAND);
-            sigemptyset(&action.sa_mask);
-            ::sigaction(kStopSignals[i], &action, nullptr);
-        }
-    }
-    ~StopSignals() {
-        for (std::size_t i = 0; i < std::size(kStopSignals); ++i) ::sigaction(kStopSignals[i], &previous_[i], nullptr);
-    }
-    StopSignals(const StopSignals&) = delete;
-    StopSignals& operator=(const StopSignals&) = delete;
-
-private:
-    struct sigaction previous_[std::size(kStopSignals)]{};
-};
-
 int Search(const SearchArgs& args, bool nonce_given, bool count_given, bool seconds_given, bool threads_given) {
     LimitReading limit;
     BatchOptions options = ReadOptions(args, nonce_given, count_given, seconds_given, threads_given, limit);
 
     ProgressLine progress(::isatty(STDERR_FILENO) == 1);
     StdoutRecords records(args.quiet, progress);
-    if (!options.data_file.empty()) records.set_flush_each(true);
+    if (!options.data_file.empty()) records.setFlushEach(true);
     TerminalHost host(progress);
     if (!limit.note.empty()) host.report(limit.note);
     // Records reach a file or pipe within a second, and a stdout that has
@@ -226,25 +198,23 @@ int Search(const SearchArgs& args, bool nonce_given, bool count_given, bool seco
     // whose blocks are lost.
     auto last_flush = std::chrono::steady_clock::now();
     options.progress = [&progress, &last_flush](const BatchProgress& p) {
-        progress.Show(p);
+        progress.show(p);
         const auto now = std::chrono::steady_clock::now();
         if (now - last_flush < std::chrono::milliseconds(250)) return;
         last_flush = now;
-        if (!std::cout.flush() || StdoutReaderGone()) g_stop.store(true, std::memory_order_relaxed);
+        if (!std::cout.flush() || StdoutReaderGone()) StopSignals::stopFlag().store(true, std::memory_order_relaxed);
     };
 
-    g_stop = false;
-    g_signal = 0;
-    analysis::BelowLimitCounter counted(records, options.limit);
+    BelowLimitCounter counted(records, options.limit);
     BatchResult r;
     {
         const StopSignals signals;
         RunState state;
         SearchSession session(state, host, counted);
-        r = session.run(options, g_stop);
+        r = session.run(options, StopSignals::stopFlag());
     }
 
-    progress.Wipe();
+    progress.wipe();
     std::cout.flush();
     char summary[200];
     std::snprintf(summary, sizeof summary, "%s, %.2f s, %.0f hashes/s, %s, lowest first word %s",
@@ -255,7 +225,7 @@ int Search(const SearchArgs& args, bool nonce_given, bool count_given, bool seco
     std::cerr << summary << '\n';
     std::cerr << analysis::LimitText(static_cast<std::uint32_t>(options.limit)) << '\n';
     std::cerr << analysis::ExpectationLine(static_cast<double>(options.limit), counted.below(), r.hashes) << '\n';
-    if (const int signal = g_signal.load(); signal != 0) return 128 + signal;
+    if (const int signal = StopSignals::signalNumber(); signal != 0) return 128 + signal;
     return r.data_file_failed ? 1 : 0;
 }
 

@@ -88,24 +88,24 @@ int VerifyFile(const std::string& path) {
             std::cerr << "talvoren-cli: verify: cannot read " << name << ": " << std::strerror(errno) << '\n';
             return kCannotRead;
         }
-        verifier.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+        verifier.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
         // Findings nobody can read: no use going on.
         if (!std::cout) return kCannotWrite;
     }
     if (const int signal = g_stop_signal; signal != 0) {
         // The findings already made are passed on, and the summary says
         // how far the check got.
-        verifier.Stop();
+        verifier.stop();
         std::cout << name << ": stopped at line " << analysis::GroupedNumber(double(verifier.lastLine())) << " by "
                   << (signal == SIGINT    ? "SIGINT"
                       : signal == SIGTERM ? "SIGTERM"
                                           : "SIGHUP")
-                  << ": " << verifier.Summary() << '\n';
+                  << ": " << verifier.summary() << '\n';
         std::cout.flush();
         return 128 + signal;
     }
-    verifier.Finish();
-    std::cout << name << ": " << verifier.Summary() << '\n';
+    verifier.finish();
+    std::cout << name << ": " << verifier.summary() << '\n';
     return verifier.totals().findings == 0 ? 0 : 1;
 }
 

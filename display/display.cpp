@@ -23,7 +23,7 @@ struct Decimal {
     int exponent = 0;
 };
 
-Decimal round15(double magnitude) {
+Decimal Round15(double magnitude) {
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 14);
     const std::string_view s(buf, static_cast<std::size_t>(res.ptr - buf));
@@ -40,7 +40,7 @@ Decimal round15(double magnitude) {
     return d;
 }
 
-std::string exponent_form(const Decimal& d) {
+std::string ExponentForm(const Decimal& d) {
     std::string t(1, d.digits[0]);
     if (d.digits.size() > 1) {
         t.push_back('.');
@@ -54,7 +54,7 @@ std::string exponent_form(const Decimal& d) {
     return t;
 }
 
-std::string plain_form(const Decimal& d) {
+std::string PlainForm(const Decimal& d) {
     const int k = static_cast<int>(d.digits.size());
     if (d.exponent < 0) {
         // No digit before the point below 1: ".25", ".0625".
@@ -71,7 +71,7 @@ std::string plain_form(const Decimal& d) {
 // Exponent form for integer parts of 16 digits and more, and below 1E-4
 // (0.0001 is ".0001", 0.00001 is "1E-05"); the bounds are judged after the
 // rounding to 15 digits.
-std::string magnitude_text(double m) {
+std::string MagnitudeText(double m) {
     if (std::isnan(m)) return "nan";
     if (std::isinf(m)) return "inf";
     if (m == 0.0) return "0";
@@ -82,14 +82,14 @@ std::string magnitude_text(double m) {
         const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(m)).ptr;
         return std::string(digits, end);
     }
-    const Decimal d = round15(m);
-    if (d.exponent >= 15 || d.exponent < -4) return exponent_form(d);
-    return plain_form(d);
+    const Decimal d = Round15(m);
+    if (d.exponent >= 15 || d.exponent < -4) return ExponentForm(d);
+    return PlainForm(d);
 }
 
 // Exponent text from NumberText ("2.5E+15", "1E-05") written out in full,
 // so the mask can place the digits.
-void expand_exponent(std::string& t) {
+void ExpandExponent(std::string& t) {
     const std::size_t epos = t.find('E');
     if (epos == std::string::npos) return;
     long long e = 0;
@@ -124,7 +124,7 @@ std::string NumberText(double value) {
     if (std::isnan(value)) return " nan";
     // Sign position first, then the magnitude (appended, not inserted).
     std::string t(1, value < 0.0 ? '-' : ' ');
-    t += magnitude_text(std::fabs(value));
+    t += MagnitudeText(std::fabs(value));
     return t;
 }
 
@@ -138,20 +138,20 @@ std::string MaskFormat(double value, std::string_view mask) {
     // Zero is not negative.
     const bool neg = value < 0.0;
 
-    std::string t = magnitude_text(std::fabs(value));
+    std::string t = MagnitudeText(std::fabs(value));
 
     // The last point of the mask wins.
-    const long long L = static_cast<long long>(mask.size());
-    long long hmask = L - (neg ? 1 : 0);
+    const long long length = static_cast<long long>(mask.size());
+    long long hmask = length - (neg ? 1 : 0);
     long long trmask = 0;
     for (std::size_t i = 0; i < mask.size(); ++i) {
         if (mask[i] == '.' || mask[i] == ',') {
             hmask = static_cast<long long>(i);
-            trmask = L - static_cast<long long>(i) - 1;
+            trmask = length - static_cast<long long>(i) - 1;
         }
     }
 
-    expand_exponent(t);
+    ExpandExponent(t);
 
     const std::size_t point = t.find('.');
     const std::string head_digits = point == std::string::npos ? t : t.substr(0, point);
@@ -162,7 +162,7 @@ std::string MaskFormat(double value, std::string_view mask) {
     // A wide integer widens the head and takes positions from the tail.
     if (lh + (neg ? 1 : 0) > hmask) {
         hmask = lh + (neg ? 1 : 0);
-        trmask = L - hmask - 1;
+        trmask = length - hmask - 1;
     }
     if (trmask < 0) trmask = 0;
 

@@ -47,28 +47,28 @@ struct GeneralOps {
     static Word load(std::string_view eight_digits) { return Word(eight_digits); }
     template <unsigned N>
     static Word rotr(const Word& x) {
-        return by_text([&](Word& o) { general::RightRotate(x, N, o); });
+        return byText([&](Word& o) { general::RightRotate(x, N, o); });
     }
     template <unsigned N>
     static Word shr(const Word& x) {
-        return by_text([&](Word& o) { general::RightShift(x, N, o); });
+        return byText([&](Word& o) { general::RightShift(x, N, o); });
     }
     static Word xor_(const Word& x, const Word& y) {
-        return by_text([&](Word& o) { general::XorWords(x, y, o); });
+        return byText([&](Word& o) { general::XorWords(x, y, o); });
     }
     static Word and_(const Word& x, const Word& y) {
-        return by_text([&](Word& o) { general::AndWords(x, y, o); });
+        return byText([&](Word& o) { general::AndWords(x, y, o); });
     }
     static Word not_(const Word& x) {
-        return by_text([&](Word& o) { general::NotWord(x, o); });
+        return byText([&](Word& o) { general::NotWord(x, o); });
     }
     static Word add(const Word& x, const Word& y) {
-        return by_text([&](Word& o) { general::AddWords(x, y, o); });
+        return byText([&](Word& o) { general::AddWords(x, y, o); });
     }
 
 private:
     template <class F>
-    static Word by_text(F&& op) {
+    static Word byText(F&& op) {
         Word out;
         op(out);
         return out;

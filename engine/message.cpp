@@ -36,8 +36,8 @@ void AppendPadding(std::uint64_t message_bytes, std::size_t tail_bytes, std::str
     const std::size_t blocks = (tail_bytes + 9 + 63) / 64;
     hex.append(blocks * kBlockDigits - 16 - hex.size(), '0');
     // The length as two words, high first; the high word is 0 below 2^32 bits.
-    hex += HexWord::from_value(static_cast<std::uint32_t>(bits >> 32)).text();
-    hex += HexWord::from_value(static_cast<std::uint32_t>(bits)).text();
+    hex += HexWord::fromValue(static_cast<std::uint32_t>(bits >> 32)).text();
+    hex += HexWord::fromValue(static_cast<std::uint32_t>(bits)).text();
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ namespace {
 // and gets one blank, so only the columns after it shift. It overflows when it
 // already reaches the column, or when it ends right before it on a character
 // that text would run into; a line that ends just before the column fits.
-void Tab(std::string& line, std::size_t column, std::string_view text) {
+void AppendAtColumn(std::string& line, std::size_t column, std::string_view text) {
     const bool touching =
         line.size() + 1 == column && !line.empty() && line.back() != ' ' && !text.empty() && text.front() != ' ';
     if (line.size() >= column || touching)
@@ -39,7 +39,7 @@ void Tab(std::string& line, std::size_t column, std::string_view text) {
 
 // value is NumberText of a non-negative number: its own leading blank keeps
 // it apart from a line that is already too long to be padded.
-void TabR(std::string& line, std::size_t column, const std::string& value) {
+void AppendNumberEndingAtColumn(std::string& line, std::size_t column, const std::string& value) {
     const std::size_t digits = value.size() - std::min(value.size(), value.find_first_not_of(' '));
     if (line.size() + digits > column)
         line += value;
@@ -71,18 +71,18 @@ std::string HashesColumn(double nonce) {
 
 std::string BlockRecord(const RunState& s, const BlockFigures& fig) {
     std::string line = NumberText(static_cast<double>(s.block_number)) + " " + s.nonce_text + " ";
-    TabR(line, 19, NumberText(s.first_word));
-    Tab(line, 22, fig.first_word.text());
-    Tab(line, 32, MaskFormat(s.last_seconds, "######"));
+    AppendNumberEndingAtColumn(line, 19, NumberText(s.first_word));
+    AppendAtColumn(line, 22, fig.first_word.text());
+    AppendAtColumn(line, 32, MaskFormat(s.last_seconds, "######"));
     line += " ";
     MaskAppend(fig.delta_seconds, "#######", line);
     line += " ";
     MaskAppend(fig.seconds_per_hash, "###.####", line);
     line += " ";
     MaskAppend(fig.seconds_per_block, "#####.####", line);
-    Tab(line, 70, MaskFormat(s.volume, "############"));
+    AppendAtColumn(line, 70, MaskFormat(s.volume, "############"));
     AppendApart(line, s.average_volume, "############");
-    Tab(line, 100, HashesColumn(s.nonce));
+    AppendAtColumn(line, 100, HashesColumn(s.nonce));
     AppendApart(line, fig.ratio, "##.########");
     return line;
 }
@@ -208,7 +208,7 @@ std::string DataFile::fail(std::string reason) {
     return reason;
 }
 
-std::string DataFile::Append(std::string_view header, std::string_view record) {
+std::string DataFile::append(std::string_view header, std::string_view record) {
     const OpenedFile file = OpenRegularForAppend(path_);
     if (!file.refused.empty()) return fail(file.refused);
 
@@ -246,7 +246,7 @@ void ReportFailure(const DataFile& file, const std::string& reason, Host& host) 
         if (!ec) where = " in " + dir.string();
     }
     std::string next = ". The search goes on";
-    next += file.records_also_in().empty() ? "." : "; the block records stay in " + file.records_also_in() + ".";
+    next += file.recordsAlsoIn().empty() ? "." : "; the block records stay in " + file.recordsAlsoIn() + ".";
     host.report("Cannot write the data file " + file.path() + where + ": " + reason + next);
 }
 
@@ -257,10 +257,10 @@ void RecordBlock(RunState& s, const BlockFigures& fig, std::string_view message,
     const std::string line = BlockRecord(s, fig);
     results.addRecord(line);
     // A block that is not written leaves a gap in the file.
-    if (!s.io_on || s.hashes == 1) file.StartStretch();
+    if (!s.io_on || s.hashes == 1) file.startStretch();
     if (!s.io_on) return;
     const bool was_failing = file.failing();
-    const std::string reason = file.Append(DataFileHeader(s, message), line);
+    const std::string reason = file.append(DataFileHeader(s, message), line);
     if (!reason.empty() && !was_failing) ReportFailure(file, reason, host);
 }
 

@@ -52,13 +52,13 @@ public:
 
     // Where the block records are shown besides this file, named in the
     // report of a failed write; empty: nowhere else.
-    const std::string& records_also_in() const { return records_also_in_; }
-    void set_records_also_in(std::string where) { records_also_in_ = std::move(where); }
+    const std::string& recordsAlsoIn() const { return records_also_in_; }
+    void setRecordsAlsoIn(std::string where) { records_also_in_ = std::move(where); }
 
     // The search counts from 1 again (hashes = 1 after a new message,
     // Stop, Continue): the next record written starts with a header line, even
     // when this hash is no block.
-    void StartStretch() { needs_header_ = true; }
+    void startStretch() { needs_header_ = true; }
 
     // A failure has been reported and no record has been written since.
     bool failing() const { return failing_; }
@@ -74,7 +74,7 @@ public:
     // unseen. Anything but a regular file is refused without waiting on it
     // (a FIFO has no reader). A write that fails part way is undone, so the
     // file ends as it was. Returns the empty text on success, else the reason.
-    std::string Append(std::string_view header, std::string_view record);
+    std::string append(std::string_view header, std::string_view record);
 
 private:
     // The bytes of one append: the line end a torn write left owing, the

@@ -74,7 +74,7 @@ HashOutcome JudgeAndRecord(RunState& s, const Digest& digest, std::string_view m
     HashOutcome outcome = JudgeHash(s, digest, host);
     // A count that starts anew (Stop, a reset) starts a new stretch of the
     // file, even when this hash is no block.
-    if (s.hashes == 1) data_file.StartStretch();
+    if (s.hashes == 1) data_file.startStretch();
     ++s.hashes_since_start;
     if (show) show(outcome);
     if (outcome.block) RecordBlock(s, outcome.figures, message, data_file, results, host);

@@ -72,9 +72,9 @@ struct NoncePlan {
 // With no workers the judge hashes a piece at a time itself.
 class HashAhead {
 public:
-    static std::size_t Slots(unsigned workers) { return workers == 0 ? 1 : 2 * std::size_t{workers} + 2; }
+    static std::size_t slotCount(unsigned workers) { return workers == 0 ? 1 : 2 * std::size_t{workers} + 2; }
 
-    explicit HashAhead(unsigned workers) : slots_(Slots(workers)) {
+    explicit HashAhead(unsigned workers) : slots_(slotCount(workers)) {
         threads_.reserve(workers);
         try {
             for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
@@ -383,7 +383,7 @@ BatchResult SearchSession::run(const BatchOptions& options, const std::atomic<bo
     s.io_on = !options.data_file.empty();
     s.limit = options.limit;
     setDataFile(options.data_file);
-    data_file_.set_records_also_in(options.records_also_in);
+    data_file_.setRecordsAlsoIn(options.records_also_in);
     setThreads(options.threads);
     useThreads();
 

@@ -35,7 +35,7 @@ std::uint32_t ValueOf(const HexWord& word) {
 HexWord DigitsOf(std::uint32_t value) {
     const std::uint64_t nibbles = _pdep_u64(value, kNibbles);
     const std::uint64_t ge10 = ((nibbles + 0x0606060606060606ULL) >> 4) & kOnes;
-    return HexWord::from_digit_bytes(__builtin_bswap64(nibbles + 0x3030303030303030ULL + ge10 * 39));
+    return HexWord::fromDigitBytes(__builtin_bswap64(nibbles + 0x3030303030303030ULL + ge10 * 39));
 }
 
 struct Bmi2Ops {

@@ -41,7 +41,7 @@ HexWord DigitsOf(__m128i value) {
     const __m128i spread = _mm_maskz_multishift_epi64_epi8(0xffff, _mm_set1_epi64x(0x0004080c1014181cLL), value);
     const __m128i chars = _mm_maskz_permutexvar_epi8(
         0xffff, spread, _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'));
-    return HexWord::from_digit_bytes(static_cast<std::uint64_t>(_mm_cvtsi128_si64(chars)));
+    return HexWord::fromDigitBytes(static_cast<std::uint64_t>(_mm_cvtsi128_si64(chars)));
 }
 
 struct VbmiOps {

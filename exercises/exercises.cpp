@@ -47,7 +47,7 @@ SplitMix64 StreamOf(std::uint64_t seed, std::uint64_t number) {
     return SplitMix64(mix.next());
 }
 
-HexWord RandomWord(SplitMix64& random) { return HexWord::from_value(random.word()); }
+HexWord RandomWord(SplitMix64& random) { return HexWord::fromValue(random.word()); }
 
 // Round words are taken from a real hash: the learner's text with a nonce,
 // so the worked solution is the Rounds window's own for that hash.
@@ -214,7 +214,7 @@ void Search(Exercise& e, std::string_view student, std::uint64_t set, SplitMix64
         e.question =
             "Each hash's first word is a uniform 32-bit number. How many hashes does one first word below `limit` "
             "cost on average? Answer in decimal, a whole number.";
-        e.inputs = {Word("limit", HexWord::from_value(e.limit))};
+        e.inputs = {Word("limit", HexWord::fromValue(e.limit))};
         e.answer = std::to_string(std::llround(analysis::HashesPerBlock(e.limit)));
         return;
     }
@@ -224,7 +224,7 @@ void Search(Exercise& e, std::string_view student, std::uint64_t set, SplitMix64
     e.question =
         "Find a nonce: the hash of `message` followed by the nonce's digits must have a first word below `limit`. "
         "Answer with the nonce in decimal.";
-    e.inputs = {{"message", e.message, Input::Kind::Text}, Word("limit", HexWord::from_value(e.limit))};
+    e.inputs = {{"message", e.message, Input::Kind::Text}, Word("limit", HexWord::fromValue(e.limit))};
     std::uint64_t nonce = 0;
     while (FirstWord(e.message, nonce) >= e.limit) ++nonce;
     e.answer = std::to_string(nonce);
@@ -353,7 +353,7 @@ Judgement Judge(const Exercise& exercise, std::string_view typed) {
     if (exercise.form == AnswerForm::HexWord) {
         const auto value = ReadWord(s);
         if (!value) return {Verdict::Unreadable, "not a hex word (8 hex digits) or 32 bits"};
-        const HexWord w = HexWord::from_value(*value);
+        const HexWord w = HexWord::fromValue(*value);
         return {w.text() == exercise.answer ? Verdict::Right : Verdict::Wrong, w.str()};
     }
     const auto value = ReadDecimal(s);

@@ -5,14 +5,14 @@
 namespace talvoren {
 namespace {
 
-using u128 = unsigned __int128;
+using U128 = unsigned __int128;
 
 // The largest r with r^degree <= n, by bisection: exact, no floating point.
-u128 IntegerRoot(u128 n, int degree) {
-    u128 lo = 0, hi = u128{1} << (degree == 2 ? 63 : 42);  // hi^degree stays below 2^128
+U128 IntegerRoot(U128 n, int degree) {
+    U128 lo = 0, hi = U128{1} << (degree == 2 ? 63 : 42);  // hi^degree stays below 2^128
     while (lo < hi) {
-        const u128 mid = lo + (hi - lo + 1) / 2;
-        u128 p = mid;
+        const U128 mid = lo + (hi - lo + 1) / 2;
+        U128 p = mid;
         for (int k = 1; k < degree; ++k) p *= mid;
         if (p <= n)
             lo = mid;
@@ -23,7 +23,7 @@ u128 IntegerRoot(u128 n, int degree) {
 }
 
 // The root of prime with `bits` binary places: floor(prime^(1/degree) * 2^bits).
-u128 ScaledRoot(unsigned prime, int degree, int bits) { return IntegerRoot(u128{prime} << (degree * bits), degree); }
+U128 ScaledRoot(unsigned prime, int degree, int bits) { return IntegerRoot(U128{prime} << (degree * bits), degree); }
 
 ConstantRoot RootOf(unsigned prime, int degree) {
     ConstantRoot c;
@@ -33,15 +33,15 @@ ConstantRoot RootOf(unsigned prime, int degree) {
     // Decimal places from as many binary ones as 128 bits hold: square roots
     // (primes up to 19) get 60, cube roots (up to 311) 39.
     const int bits = degree == 2 ? 60 : 39;
-    const u128 scaled = ScaledRoot(prime, degree, bits);
+    const U128 scaled = ScaledRoot(prime, degree, bits);
     const auto whole = static_cast<unsigned>(scaled >> bits);
-    u128 frac = scaled & ((u128{1} << bits) - 1);
+    U128 frac = scaled & ((U128{1} << bits) - 1);
     std::string digits;
     const int places = degree == 2 ? 15 : 10;
     for (int i = 0; i < places; ++i) {
         frac *= 10;
         digits += static_cast<char>('0' + static_cast<int>(frac >> bits));
-        frac &= (u128{1} << bits) - 1;
+        frac &= (U128{1} << bits) - 1;
     }
     c.root = std::to_string(whole) + "." + digits;
     c.fraction = "0." + digits;

@@ -11,17 +11,17 @@ constexpr double kTwo32 = 4294967296.0;
 
 // Every character has a value: from 'a' (code 97) upward it counts from 10,
 // everything else from '0'. Capitals land on 17..22, controls go negative.
-inline int digit_value(char c) {
+inline int DigitValue(char c) {
     const int code = static_cast<unsigned char>(c);
     return code >= 97 ? code - 87 : code - 48;
 }
 
 // Digits are always written lowercase.
-inline char digit_char(int v) { return static_cast<char>(v < 10 ? 48 + v : 87 + v); }
+inline char DigitChar(int v) { return static_cast<char>(v < 10 ? 48 + v : 87 + v); }
 
 // True when view points into the buffer of s: writing s would then change
 // the operand while it is being read.
-inline bool overlaps(std::string_view view, const std::string& s) {
+inline bool Overlaps(std::string_view view, const std::string& s) {
     if (view.empty() || s.empty()) return false;
     const std::less<const char*> before;
     const char* b = s.data();
@@ -29,11 +29,11 @@ inline bool overlaps(std::string_view view, const std::string& s) {
     return !before(view.data(), b) && before(view.data(), e);
 }
 
-inline bool whole_count_0_to_32(double count) { return count >= 0.0 && count <= 32.0 && count == std::floor(count); }
+inline bool WholeCount0To32(double count) { return count >= 0.0 && count <= 32.0 && count == std::floor(count); }
 
 // 2^count as a double. Whole counts go through ldexp so that the power is
 // exact; std::pow covers fractional, huge and non-finite counts.
-double power_of_two(double count) {
+double PowerOfTwo(double count) {
     if (count == std::floor(count) && std::fabs(count) <= 4096.0) return std::ldexp(1.0, static_cast<int>(count));
     return std::pow(2.0, count);
 }
@@ -43,8 +43,8 @@ double power_of_two(double count) {
 struct Bits {
     int p[5];
 };
-inline Bits split(char c) {
-    int d = digit_value(c);
+inline Bits Split(char c) {
+    int d = DigitValue(c);
     Bits b{};
     if (d > 7) {
         b.p[4] = 1;
@@ -64,63 +64,63 @@ inline Bits split(char c) {
 
 // Non-hex operands can push the computed code outside a byte (two codes near
 // 255, or two control characters); such a digit is written as '0'.
-inline char join(const int r[5]) {
+inline char Join(const int r[5]) {
     const int v = 8 * r[4] + 4 * r[3] + 2 * r[2] + r[1];
     const int code = v < 10 ? 48 + v : 87 + v;
     if (code < 0 || code > 255) return '0';
     return static_cast<char>(code);
 }
 
-inline char xor_digit(char c1, char c2) {
-    const Bits a = split(c1), b = split(c2);
+inline char XorDigit(char c1, char c2) {
+    const Bits a = Split(c1), b = Split(c2);
     int r[5] = {};
     for (int i = 1; i <= 4; ++i) {
         r[i] = a.p[i] + b.p[i];
         if (r[i] == 2) r[i] = 0;
     }
-    return join(r);
+    return Join(r);
 }
 
-inline char and_digit(char c1, char c2) {
-    const Bits a = split(c1), b = split(c2);
+inline char AndDigit(char c1, char c2) {
+    const Bits a = Split(c1), b = Split(c2);
     int r[5] = {};
     for (int i = 1; i <= 4; ++i) r[i] = a.p[i] & b.p[i];
-    return join(r);
+    return Join(r);
 }
 
-inline char not_digit(char c) {
-    const Bits a = split(c);
+inline char NotDigit(char c) {
+    const Bits a = Split(c);
     int r[5] = {};
     for (int i = 1; i <= 4; ++i) r[i] = a.p[i] == 0 ? 1 : 0;
-    return join(r);
+    return Join(r);
 }
 
 template <class Op>
-void digitwise(std::string_view in1, std::string_view in2, std::string& result, Op op) {
+void Digitwise(std::string_view in1, std::string_view in2, std::string& result, Op op) {
     if (in1.size() != in2.size()) return;
     std::string out(in1.size(), '0');
     for (std::size_t i = 0; i < in1.size(); ++i) out[i] = op(in1[i], in2[i]);
     result = std::move(out);
 }
 
-inline void put_word(const HexWord& w, std::string& result) { result.assign(w.data(), 8); }
+inline void PutWord(const HexWord& w, std::string& result) { result.assign(w.data(), 8); }
 
 // Two hex words take the word operation; any other operands the exact
 // digit-by-digit one.
 template <class WordOp, class TextOp>
-void dispatch(std::string_view in1, std::string_view in2, std::string& result, WordOp word_op, TextOp text_op) {
+void Dispatch(std::string_view in1, std::string_view in2, std::string& result, WordOp word_op, TextOp text_op) {
     const auto a = HexWord::parse(in1);
     const auto b = a ? HexWord::parse(in2) : std::nullopt;
     if (!a || !b) return text_op(in1, in2, result);
-    put_word(word_op(*a, *b), result);
+    PutWord(word_op(*a, *b), result);
 }
 
 // A hex word and a whole count from 0 to 32 take the word operation.
 template <class WordOp, class TextOp>
-void dispatch_count(std::string_view word, double count, std::string& result, WordOp word_op, TextOp text_op) {
+void DispatchCount(std::string_view word, double count, std::string& result, WordOp word_op, TextOp text_op) {
     const auto a = HexWord::parse(word);
-    if (!a || !whole_count_0_to_32(count)) return text_op(word, count, result);
-    put_word(word_op(*a, static_cast<unsigned>(count)), result);
+    if (!a || !WholeCount0To32(count)) return text_op(word, count, result);
+    PutWord(word_op(*a, static_cast<unsigned>(count)), result);
 }
 
 // ---- Values beyond the double range ---------------------------------------------
@@ -141,7 +141,7 @@ struct Wide {
 Wide WideHexToDec(std::string_view text) {
     double n = 0.0;
     std::size_t i = 0;
-    while (i < text.size() && std::fabs(n) < 0x1p57) n = n * 16.0 + digit_value(text[i++]);
+    while (i < text.size() && std::fabs(n) < 0x1p57) n = n * 16.0 + DigitValue(text[i++]);
     return {n, 4.0 * static_cast<double>(text.size() - i)};
 }
 
@@ -178,7 +178,7 @@ namespace general {
 // infinite whatever digit follows.
 double HexToDec(std::string_view text) {
     double n = 0.0;
-    for (char c : text) n = n * 16.0 + digit_value(c);
+    for (char c : text) n = n * 16.0 + DigitValue(c);
     return n;
 }
 
@@ -207,16 +207,16 @@ void DecToHex(double value, std::string& result) {
 }
 
 void XorWords(std::string_view in1, std::string_view in2, std::string& result) {
-    digitwise(in1, in2, result, xor_digit);
+    Digitwise(in1, in2, result, XorDigit);
 }
 
 void AndWords(std::string_view in1, std::string_view in2, std::string& result) {
-    digitwise(in1, in2, result, and_digit);
+    Digitwise(in1, in2, result, AndDigit);
 }
 
 void NotWord(std::string_view in, std::string& result) {
     std::string out(in.size(), '0');
-    for (std::size_t i = 0; i < in.size(); ++i) out[i] = not_digit(in[i]);
+    for (std::size_t i = 0; i < in.size(); ++i) out[i] = NotDigit(in[i]);
     result = std::move(out);
 }
 
@@ -251,7 +251,7 @@ void AddWords(std::string_view in1, std::string_view in2, std::string& result) {
 namespace {
 
 double Quotient(std::string_view word, double count) {
-    const double p = power_of_two(count);
+    const double p = PowerOfTwo(count);
     const double q = general::HexToDec(word) / p;
     if ((std::isfinite(q) && std::isnormal(p)) || std::isnan(count)) return q;
     return WideQuotient(word, count);
@@ -268,7 +268,7 @@ double HexToDec(std::string_view text) {
 
 void DecToHex(double value, std::string& result) {
     if (value >= 0.0 && value < kTwo32 && value == std::floor(value)) {
-        put_word(HexWord::from_value(static_cast<std::uint32_t>(value)), result);
+        PutWord(HexWord::fromValue(static_cast<std::uint32_t>(value)), result);
         return;
     }
     general::DecToHex(value, result);
@@ -280,7 +280,7 @@ void HexToBin(std::string_view text, std::string& result) {
     out.reserve(text.size() * 4);
     for (char c : text) {
         // Values above 15 give 1110, negative ones 0000.
-        const Bits b = split(c);
+        const Bits b = Split(c);
         for (int i = 4; i >= 1; --i) out.push_back(b.p[i] == 1 ? '1' : '0');
     }
     result = std::move(out);
@@ -301,12 +301,12 @@ void KeepHexDigits(std::string& text, std::string& result) {
 // encoding is refused by the windows before it gets here.
 void TextToHex(std::string_view text, std::string& result) {
     std::string local;
-    std::string& out = overlaps(text, result) ? local : result;
+    std::string& out = Overlaps(text, result) ? local : result;
     out.resize(text.size() * 2);
     for (std::size_t i = 0; i < text.size(); ++i) {
         const unsigned n = static_cast<unsigned char>(text[i]);
-        out[2 * i] = digit_char(static_cast<int>(n >> 4));
-        out[2 * i + 1] = digit_char(static_cast<int>(n & 15u));
+        out[2 * i] = DigitChar(static_cast<int>(n >> 4));
+        out[2 * i + 1] = DigitChar(static_cast<int>(n & 15u));
     }
     if (&out == &local) result = std::move(local);
 }
@@ -314,18 +314,18 @@ void TextToHex(std::string_view text, std::string& result) {
 // ---- Digit-wise logic ------------------------------------------------------------
 
 void XorWords(std::string_view in1, std::string_view in2, std::string& result) {
-    dispatch(
+    Dispatch(
         in1, in2, result, [](const HexWord& x, const HexWord& y) { return XorWords(x, y); }, general::XorWords);
 }
 
 void AndWords(std::string_view in1, std::string_view in2, std::string& result) {
-    dispatch(
+    Dispatch(
         in1, in2, result, [](const HexWord& x, const HexWord& y) { return AndWords(x, y); }, general::AndWords);
 }
 
 void NotWord(std::string_view in, std::string& result) {
     if (const auto a = HexWord::parse(in)) {
-        put_word(NotWord(*a), result);
+        PutWord(NotWord(*a), result);
         return;
     }
     general::NotWord(in, result);
@@ -334,17 +334,17 @@ void NotWord(std::string_view in, std::string& result) {
 // ---- Shifts, rotations and addition ----------------------------------------------
 
 void RightRotate(std::string_view word, double count, std::string& result) {
-    dispatch_count(
+    DispatchCount(
         word, count, result, [](const HexWord& x, unsigned n) { return RightRotate(x, n); }, general::RightRotate);
 }
 
 void RightShift(std::string_view word, double count, std::string& result) {
-    dispatch_count(
+    DispatchCount(
         word, count, result, [](const HexWord& x, unsigned n) { return RightShift(x, n); }, general::RightShift);
 }
 
 void AddWords(std::string_view in1, std::string_view in2, std::string& result) {
-    dispatch(
+    Dispatch(
         in1, in2, result, [](const HexWord& x, const HexWord& y) { return AddWords(x, y); }, general::AddWords);
 }
 

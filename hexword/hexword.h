@@ -27,40 +27,40 @@ inline constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
 
 // Eight digit bytes (most significant first in memory) to their nibble
 // values, one per byte: the low nibble, plus 9 for letters (bit 6 set).
-inline std::uint64_t digit_values(std::uint64_t digits) { return (digits & kNibbles) + ((digits >> 6) & kOnes) * 9; }
+inline std::uint64_t DigitValues(std::uint64_t digits) { return (digits & kNibbles) + ((digits >> 6) & kOnes) * 9; }
 
 // Nibble values, nibble j in byte j, to eight digit bytes in memory order.
-inline std::uint64_t digit_bytes(std::uint64_t nibbles) {
+inline std::uint64_t DigitBytes(std::uint64_t nibbles) {
     // '0' + n below ten, 'a' + n - 10 from ten: add 39 more where n + 6 carries.
     const std::uint64_t ge10 = ((nibbles + 0x0606060606060606ULL) >> 4) & kOnes;
     return __builtin_bswap64(nibbles + 0x3030303030303030ULL + ge10 * 39);
 }
 
 // Packing nibbles with shifts and masks: portable.
-inline std::uint32_t parse_digits_swar(std::uint64_t digits) {
-    std::uint64_t v = __builtin_bswap64(digit_values(digits));
+inline std::uint32_t ParseDigitsSwar(std::uint64_t digits) {
+    std::uint64_t v = __builtin_bswap64(DigitValues(digits));
     v = (v | (v >> 4)) & 0x00ff00ff00ff00ffULL;
     v = (v | (v >> 8)) & 0x0000ffff0000ffffULL;
     v = (v | (v >> 16)) & 0x00000000ffffffffULL;
     return static_cast<std::uint32_t>(v);
 }
-inline std::uint64_t format_digits_swar(std::uint32_t value) {
+inline std::uint64_t FormatDigitsSwar(std::uint32_t value) {
     std::uint64_t x = value;
     x = (x | (x << 16)) & 0x0000ffff0000ffffULL;
     x = (x | (x << 8)) & 0x00ff00ff00ff00ffULL;
     x = (x | (x << 4)) & kNibbles;
-    return digit_bytes(x);
+    return DigitBytes(x);
 }
 
 // The instruction-set variants of the single-lane hash (engine/single_lane*.cpp)
 // bring conversions of their own; these are the portable ones.
-inline std::uint32_t parse_digits(std::uint64_t digits) { return parse_digits_swar(digits); }
-inline std::uint64_t format_digits(std::uint32_t value) { return format_digits_swar(value); }
+inline std::uint32_t ParseDigits(std::uint64_t digits) { return ParseDigitsSwar(digits); }
+inline std::uint64_t FormatDigits(std::uint32_t value) { return FormatDigitsSwar(value); }
 
 }  // namespace detail
 
 // Eight lowercase hex digits, most significant first. The invariant holds by
-// construction: from_value() formats, parse() refuses anything else.
+// construction: fromValue() formats, parse() refuses anything else.
 class HexWord {
 public:
     constexpr HexWord() : digits_{'0', '0', '0', '0', '0', '0', '0', '0'} {}
@@ -77,11 +77,11 @@ public:
         return w;
     }
 
-    static HexWord from_value(std::uint32_t v) { return from_digit_bytes(detail::format_digits(v)); }
+    static HexWord fromValue(std::uint32_t v) { return fromDigitBytes(detail::FormatDigits(v)); }
 
     // Eight digit bytes in memory order as a digit formatter wrote them; the
     // instruction-set variants of the single-lane hash make words this way.
-    static HexWord from_digit_bytes(std::uint64_t bytes) {
+    static HexWord fromDigitBytes(std::uint64_t bytes) {
         HexWord w;
         std::memcpy(w.digits_.data(), &bytes, 8);
         return w;
@@ -89,26 +89,26 @@ public:
 
     // Only eight lowercase hex digits make a word.
     static std::optional<HexWord> parse(std::string_view text) {
-        if (!is_hex_word(text)) return std::nullopt;
+        if (!isHexWord(text)) return std::nullopt;
         HexWord w;
         std::memcpy(w.digits_.data(), text.data(), 8);
         return w;
     }
 
-    static bool is_hex_word(std::string_view text) {
+    static bool isHexWord(std::string_view text) {
         if (text.size() != 8) return false;
         std::uint64_t x;
         std::memcpy(&x, text.data(), 8);
-        constexpr std::uint64_t ones = 0x0101010101010101ULL;
-        constexpr std::uint64_t high = 0x8080808080808080ULL;
-        if (x & high) return false;
+        constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+        constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+        if (x & kHigh) return false;
         // With bit 7 clear, c + (0x80 - k) sets bit 7 exactly when c >= k.
-        const std::uint64_t ge_0 = x + ones * (0x80 - '0');
-        const std::uint64_t ge_colon = x + ones * (0x80 - '9' - 1);
-        const std::uint64_t ge_a = x + ones * (0x80 - 'a');
-        const std::uint64_t ge_g = x + ones * (0x80 - 'f' - 1);
+        const std::uint64_t ge_0 = x + kOnes * (0x80 - '0');
+        const std::uint64_t ge_colon = x + kOnes * (0x80 - '9' - 1);
+        const std::uint64_t ge_a = x + kOnes * (0x80 - 'a');
+        const std::uint64_t ge_g = x + kOnes * (0x80 - 'f' - 1);
         const std::uint64_t ok = (ge_0 & ~ge_colon) | (ge_a & ~ge_g);
-        return (ok & high) == high;
+        return (ok & kHigh) == kHigh;
     }
 
     // Every call reads the digits anew: the empty asm keeps the compiler from
@@ -117,7 +117,7 @@ public:
         std::uint64_t x;
         std::memcpy(&x, digits_.data(), 8);
         asm volatile("" : "+r"(x));
-        return detail::parse_digits(x);
+        return detail::ParseDigits(x);
     }
 
     std::string_view text() const { return {digits_.data(), digits_.size()}; }
@@ -164,19 +164,19 @@ void AddWords(std::string_view in1, std::string_view in2, std::string& result);
 
 // ---- The same operations on HexWord, for the hash engine ---------------------
 // Each reads its operands' digits and returns the result as digits.
-inline HexWord XorWords(const HexWord& x, const HexWord& y) { return HexWord::from_value(x.value() ^ y.value()); }
-inline HexWord AndWords(const HexWord& x, const HexWord& y) { return HexWord::from_value(x.value() & y.value()); }
-inline HexWord NotWord(const HexWord& x) { return HexWord::from_value(~x.value()); }
+inline HexWord XorWords(const HexWord& x, const HexWord& y) { return HexWord::fromValue(x.value() ^ y.value()); }
+inline HexWord AndWords(const HexWord& x, const HexWord& y) { return HexWord::fromValue(x.value() & y.value()); }
+inline HexWord NotWord(const HexWord& x) { return HexWord::fromValue(~x.value()); }
 // Counts are whole numbers 0 to 32 here (the engine's fixed counts).
 inline HexWord RightRotate(const HexWord& x, unsigned count) {
     const std::uint32_t v = x.value();
     const unsigned n = count & 31u;
-    return HexWord::from_value(n == 0 ? v : (v >> n) | (v << (32u - n)));
+    return HexWord::fromValue(n == 0 ? v : (v >> n) | (v << (32u - n)));
 }
 inline HexWord RightShift(const HexWord& x, unsigned count) {
-    return HexWord::from_value(count >= 32 ? 0u : x.value() >> count);
+    return HexWord::fromValue(count >= 32 ? 0u : x.value() >> count);
 }
-inline HexWord AddWords(const HexWord& x, const HexWord& y) { return HexWord::from_value(x.value() + y.value()); }
+inline HexWord AddWords(const HexWord& x, const HexWord& y) { return HexWord::fromValue(x.value() + y.value()); }
 
 // ---- The SHA-256 sigma functions' counts --------------------------------------
 // Two rotations, then a rotation (the big sigmas) or a shift (the small ones).

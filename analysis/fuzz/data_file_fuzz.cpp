@@ -22,10 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                    ++records;
                                }});
     const std::size_t cut = size == 0 ? 0 : data[0] % (size + 1);
-    verifier.Feed(bytes.substr(0, cut));
-    verifier.Feed(bytes.substr(cut));
-    verifier.Finish();
+    verifier.feed(bytes.substr(0, cut));
+    verifier.feed(bytes.substr(cut));
+    verifier.finish();
     if (records != verifier.totals().records) std::abort();
-    (void)verifier.Summary();
+    (void)verifier.summary();
     return 0;
 }

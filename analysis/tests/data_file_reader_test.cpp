@@ -91,10 +91,10 @@ Outcome Verify(const std::string& bytes, std::size_t piece = 4096) {
     DataFileVerifier v({[&o](const Finding& f) { o.findings.push_back(f); },
                         [&o](const CheckedStretch& s) { o.stretches.push_back(s); },
                         [&o](const CheckedRecord& r) { o.records.push_back(r); }});
-    for (std::size_t at = 0; at < bytes.size(); at += piece) v.Feed(std::string_view(bytes).substr(at, piece));
-    v.Finish();
+    for (std::size_t at = 0; at < bytes.size(); at += piece) v.feed(std::string_view(bytes).substr(at, piece));
+    v.finish();
     o.totals = v.totals();
-    o.summary = v.Summary();
+    o.summary = v.summary();
     return o;
 }
 
@@ -234,7 +234,7 @@ std::string NoBlockAfter(const std::string& before, const std::string& after) {
     SetToken(line, 0, std::to_string(std::stoull(Token(before, 0)) + 1));
     SetToken(line, 1, std::to_string(nonce));
     SetToken(line, 2, std::to_string(word));
-    SetToken(line, 3, std::string(HexWord::from_value(word).text()));
+    SetToken(line, 3, std::string(HexWord::fromValue(word).text()));
     SetToken(line, -2, std::to_string(nonce + 2));
     const std::string ratio = MaskFormat(word / 4294967295.0, "##.########");
     SetToken(line, -1, ratio.substr(ratio.find_first_not_of(' ')));
@@ -250,7 +250,7 @@ const Damage kDamages[] = {
          const std::uint32_t w = HexWord::parse(Token(l[4], 3))->value() ^ 1u;
          const std::string ratio = MaskFormat(static_cast<double>(w) / 4294967295.0, "##.########");
          SetToken(l[4], 2, std::to_string(w));
-         SetToken(l[4], 3, std::string(HexWord::from_value(w).text()));
+         SetToken(l[4], 3, std::string(HexWord::fromValue(w).text()));
          SetToken(l[4], -1, ratio.substr(ratio.find_first_not_of(' ')));
      },
      5, "does not match its hash"},
@@ -536,9 +536,9 @@ TEST(DataFileReader, StopPassesOnTheFindingsOfTheRecordsRead) {
     DataFileVerifier v({[&o](const Finding& f) { o.findings.push_back(f); },
                         {},
                         [&o](const CheckedRecord& r) { o.records.push_back(r); }});
-    v.Feed(std::string_view(bytes).substr(0, eighth_line + 10));
+    v.feed(std::string_view(bytes).substr(0, eighth_line + 10));
     EXPECT_TRUE(o.records.empty()) << "records wait for their hashes";
-    v.Stop();
+    v.stop();
     EXPECT_EQ(v.lastLine(), 8u);
     EXPECT_EQ(o.records.size(), 7u);
     ASSERT_FALSE(o.findings.empty());

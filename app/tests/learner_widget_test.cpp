@@ -75,7 +75,7 @@ TEST_P(LongestTextTest, ShowsWhole) {
     EXPECT_GE(e->font().pointSizeF(), FormView::kSmallestPointSize);
     // Grown to the right only: the designed place stays.
     const Control& c = *window.form().find(row.field);
-    EXPECT_EQ(e->pos(), QPoint(px(c.layout().left), px(c.layout().top)));
+    EXPECT_EQ(e->pos(), QPoint(Px(c.layout().left), Px(c.layout().top)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -120,7 +120,7 @@ TEST_F(LearnerTest, WidenedFieldsCoverNoOtherControl) {
          {static_cast<FormView*>(&program->controlWindow()), static_cast<FormView*>(&program->testWindow())}) {
         for (const Control& c : window->form().controls()) {
             QWidget* w = window->widget(c.layout().name);
-            const int designed = px(c.layout().width);
+            const int designed = Px(c.layout().width);
             if (w->width() <= designed) continue;
             const QRect grown(w->x() + designed, w->y(), w->width() - designed, w->height());
             for (const Control& other : window->form().controls()) {
@@ -130,7 +130,7 @@ TEST_F(LearnerTest, WidenedFieldsCoverNoOtherControl) {
                         << c.layout().name << " grew over " << other.layout().name;
                 }
             }
-            EXPECT_LE(grown.right(), px(window->form().geometry().client_width)) << c.layout().name;
+            EXPECT_LE(grown.right(), Px(window->form().geometry().client_width)) << c.layout().name;
         }
     }
 }
@@ -448,13 +448,13 @@ TEST_F(LearnerTest, TextZoomFollowsTheKeysForTheSession) {
 TEST_F(LearnerTest, ShowAllControlsGivesTheDesignedAreaWithTheResultWindowDocked) {
     ControlWindow& control = program->controlWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return program->placedAtStart(); }, 60000));  // later sizes are the test's
-    ASSERT_LT(control.width(), px(8775));  // the designed start size hides the right-hand column
+    ASSERT_LT(control.width(), Px(8775));  // the designed start size hides the right-hand column
     EXPECT_TRUE(control.actions().contains(control.showAllAction()));
     EXPECT_EQ(control.contextMenuPolicy(), Qt::ActionsContextMenu);
     EXPECT_EQ(control.showAllAction()->text(), "Show all controls");
     EXPECT_EQ(control.showAllAction()->shortcut(), QKeySequence("Ctrl+Shift+A"));
     control.showAllAction()->trigger();
-    EXPECT_EQ(control.size(), QSize(px(8775), px(5520)));
+    EXPECT_EQ(control.size(), QSize(Px(8775), Px(5520)));
     // At the control window's right edge where the screen has room there;
     // on the screen in any case.
     const QRect area = control.screen()->availableGeometry();

@@ -132,15 +132,15 @@ TEST_F(WidgetTest, ResultWindowOpensAtRightEdgeOfControlWindow) {
     EXPECT_TRUE(program->resultWindow().isVisible());
     EXPECT_EQ(result.left(), control.left() + control.width());
     EXPECT_EQ(result.top(), control.top());
-    EXPECT_EQ(control.width(), px(5220));
-    EXPECT_EQ(control.height(), px(5310));
-    EXPECT_EQ(result.width(), px(6900));
+    EXPECT_EQ(control.width(), Px(5220));
+    EXPECT_EQ(control.height(), Px(5310));
+    EXPECT_EQ(result.width(), Px(6900));
     EXPECT_EQ(program->controlWindow().windowTitle(), "Control Form");
     EXPECT_EQ(program->resultWindow().windowTitle(), "Result Form");
 }
 
 // Walks the Tab chain from its first widget and back round to it.
-void expectTabOrder(const FormView& window, const std::vector<const char*>& expected) {
+void ExpectTabOrder(const FormView& window, const std::vector<const char*>& expected) {
     QWidget* w = window.widget(expected.front());
     for (const char* name : expected) {
         EXPECT_EQ(w->objectName().toStdString(), name);
@@ -152,7 +152,7 @@ void expectTabOrder(const FormView& window, const std::vector<const char*>& expe
 }
 
 TEST_F(WidgetTest, TabOrderFollowsTabIndex) {
-    expectTabOrder(
+    ExpectTabOrder(
         program->controlWindow(),
         {"Command1", "CommandEnd", "TMsg",    "CommandMain", "THash",     "TNonce",    "TNumber", "TMin",  "TMin1",
          "TMsg1",    "TDtime",     "TNonce1", "TMincnt",     "TAvgCycle", "TAvgCnt",   "Tio",     "Tauto", "Tlimit",
@@ -161,7 +161,7 @@ TEST_F(WidgetTest, TabOrderFollowsTabIndex) {
 
 TEST_F(WidgetTest, TestWindowTabOrderStartsAtTheList) {
     QTest::mouseClick(program->controlWindow().widget("Command1"), Qt::LeftButton);
-    expectTabOrder(program->testWindow(), {"Combo1", "Tin(0)", "Tin(1)", "Tinbin(2)", "Tinbin(0)", "Tout", "ToutBin",
+    ExpectTabOrder(program->testWindow(), {"Combo1", "Tin(0)", "Tin(1)", "Tinbin(2)", "Tinbin(0)", "Tout", "ToutBin",
                                            "CommandCalc", "CommandEnd", "Tn", "Tinbin(1)", "Tin(2)"});
 }
 
@@ -287,7 +287,7 @@ TEST_F(WidgetTest, ResultLinesUseTheirOwnFontAndClip) {
     auto* line = static_cast<QLabel*>(program->resultWindow().widget("LMsg(0)"));
     EXPECT_EQ(line->font().family(), "MS Sans Serif");
     EXPECT_DOUBLE_EQ(line->font().pointSizeF(), 8.25);
-    EXPECT_EQ(line->width(), px(7700));
+    EXPECT_EQ(line->width(), Px(7700));
     EXPECT_FALSE(line->wordWrap());
     EXPECT_DOUBLE_EQ(program->resultWindow().font().pointSizeF(), 9.75);
 }
@@ -383,40 +383,40 @@ TEST_F(WidgetTest, ResultLinesAreTheLatestRecordsWhenShownAndOnceTheRunStops) {
 
 // A condition the event loop brings about; the long time-out only keeps a
 // broken build from hanging on a loaded machine.
-bool eventually(const std::function<bool()>& done) { return QTest::qWaitFor(done, 60000); }
+bool Eventually(const std::function<bool()>& done) { return QTest::qWaitFor(done, 60000); }
 
 // Enlarging the control window to reach its right-hand column must not put
 // that column under the result window.
 TEST_F(WidgetTest, ResultWindowFollowsTheControlWindowUntilTheUserMovesIt) {
-    ASSERT_TRUE(eventually([&] { return program->placedAtStart(); }));  // later moves are the test's
+    ASSERT_TRUE(Eventually([&] { return program->placedAtStart(); }));  // later moves are the test's
     FormView& control = program->controlWindow();
     FormView& result = program->resultWindow();
     const auto at_right_edge = [&] {
         const QRect c = control.frameGeometry();
         return result.frameGeometry().topLeft() == QPoint(c.left() + c.width(), c.top());
     };
-    control.resize(px(8775), px(5520));  // the whole designed form
-    EXPECT_TRUE(eventually(at_right_edge));
+    control.resize(Px(8775), Px(5520));  // the whole designed form
+    EXPECT_TRUE(Eventually(at_right_edge));
     control.move(40, 30);
-    EXPECT_TRUE(eventually(at_right_edge));
+    EXPECT_TRUE(Eventually(at_right_edge));
     EXPECT_TRUE(program->resultDock().docked());
 
     result.move(300, 420);  // the user's own place for it
-    EXPECT_TRUE(eventually([&] { return !program->resultDock().docked(); }));
+    EXPECT_TRUE(Eventually([&] { return !program->resultDock().docked(); }));
     control.move(10, 10);
-    control.resize(px(5000), px(5000));
+    control.resize(Px(5000), Px(5000));
     QTest::qWait(100);
     EXPECT_EQ(result.frameGeometry().topLeft(), QPoint(300, 420));
 }
 
 TEST_F(WidgetTest, ClosedResultWindowComesBackAtTheMovedControlWindowsEdge) {
-    ASSERT_TRUE(eventually([&] { return program->placedAtStart(); }));  // later moves are the test's
+    ASSERT_TRUE(Eventually([&] { return program->placedAtStart(); }));  // later moves are the test's
     program->resultWindow().close();
     program->controlWindow().move(60, 20);
     QTest::qWait(50);
     emit showResults()->activated();
     const QRect c = program->controlWindow().frameGeometry();
-    EXPECT_TRUE(eventually(
+    EXPECT_TRUE(Eventually(
         [&] { return program->resultWindow().frameGeometry().topLeft() == QPoint(c.left() + c.width(), c.top()); }));
 }
 
@@ -430,12 +430,12 @@ TEST_F(WidgetTest, ResultLinesWidenWithTheWindow) {
     result.resize(line->x() + needed + 20, result.height());
     EXPECT_GE(line->width(), needed);
     EXPECT_EQ(line->x() + line->width(), result.width());
-    EXPECT_EQ(line->pos(), QPoint(px(120), px(480 + 360 * 9)));  // still at its designed place
+    EXPECT_EQ(line->pos(), QPoint(Px(120), Px(480 + 360 * 9)));  // still at its designed place
     // A new record keeps the width the window gives.
     QTest::mouseClick(program->controlWindow().widget("CommandMain"), Qt::LeftButton);
     EXPECT_EQ(line->x() + line->width(), result.width());
-    result.resize(px(3000), result.height());  // narrower than designed: the designed width stays
-    EXPECT_EQ(line->width(), px(7700));
+    result.resize(Px(3000), result.height());  // narrower than designed: the designed width stays
+    EXPECT_EQ(line->width(), Px(7700));
 }
 
 TEST_F(WidgetTest, TestButtonBringsTheOpenTestWindowToTheFront) {
@@ -451,9 +451,9 @@ TEST_F(WidgetTest, TestButtonBringsTheOpenTestWindowToTheFront) {
 TEST_F(WidgetTest, CtrlRBringsBackAMinimisedResultWindow) {
     ResultWindow& result = program->resultWindow();
     result.showMinimized();
-    ASSERT_TRUE(eventually([&] { return result.isMinimized(); }));
+    ASSERT_TRUE(Eventually([&] { return result.isMinimized(); }));
     emit showResults()->activated();
-    EXPECT_TRUE(eventually([&] { return !result.isMinimized(); }));
+    EXPECT_TRUE(Eventually([&] { return !result.isMinimized(); }));
     EXPECT_TRUE(result.isVisible());
     EXPECT_TRUE(QTest::qWaitForWindowActive(&result));
 }
@@ -467,12 +467,12 @@ TEST_F(WidgetTest, NoCaptionOrListEntryIsClipped) {
             auto* label = qobject_cast<QLabel*>(window->widget(c.layout().name));
             if (!label) continue;
             EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << c.layout().name;
-            EXPECT_EQ(label->pos(), QPoint(px(c.layout().left), px(c.layout().top))) << c.layout().name;
+            EXPECT_EQ(label->pos(), QPoint(Px(c.layout().left), Px(c.layout().top))) << c.layout().name;
         }
     }
     auto* list = static_cast<QComboBox*>(program->testWindow().widget("Combo1"));
     EXPECT_GE(list->width(), list->sizeHint().width());  // the longest entry shows whole in the field
-    EXPECT_EQ(list->pos(), QPoint(px(360), px(1680)));
+    EXPECT_EQ(list->pos(), QPoint(Px(360), Px(1680)));
     for (int i = 0; i < list->count(); ++i)
         EXPECT_LT(list->view()->fontMetrics().horizontalAdvance(list->itemText(i)), list->view()->minimumWidth());
 }
@@ -481,8 +481,8 @@ TEST_F(WidgetTest, StatusLineSitsBelowTheLinesAndTellsTheRun) {
     ResultWindow& result = program->resultWindow();
     QLabel* status = result.statusLine();
     EXPECT_EQ(status->text(), "No run yet: the hash rate shows here during a run.");
-    EXPECT_GE(status->y(), px(4080));  // below the designed area, which keeps its size
-    EXPECT_EQ(result.height(), px(4080) + status->height());
+    EXPECT_GE(status->y(), Px(4080));  // below the designed area, which keeps its size
+    EXPECT_EQ(result.height(), Px(4080) + status->height());
     EXPECT_EQ(status->y() + status->height(), result.height());
 
     QTest::mouseClick(program->controlWindow().widget("CommandMain"), Qt::LeftButton);

@@ -17,7 +17,7 @@ const char* Digits256() {
 
 struct CalcRow {
     const char* name;
-    int op;
+    int entry;  // position in the operation list
     std::array<const char*, 3> in;
     const char* n;
     // Expected fields; "keep" marks a field the operation must not touch.
@@ -32,7 +32,7 @@ class Calculator : public ::testing::TestWithParam<CalcRow> {};
 TEST_P(Calculator, FieldsAfterCalc) {
     const CalcRow& row = GetParam();
     TestFields fields;
-    fields.op = row.op;
+    fields.operation = OperationAtEntry(row.entry);
     for (std::size_t i = 0; i < 3; ++i) {
         fields.inputs[i] = row.in[i];
         fields.input_bits[i] = "keep";
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct NoResultRow {
     const char* fault;
-    int op;
+    int entry;  // position in the operation list
     std::array<const char*, 3> in;
     const char* message;
 };
@@ -176,7 +176,7 @@ class CalculatorWithoutResult : public ::testing::TestWithParam<NoResultRow> {};
 // an empty result alone.
 TEST_P(CalculatorWithoutResult, SaysWhy) {
     TestFields fields;
-    fields.op = GetParam().op;
+    fields.operation = OperationAtEntry(GetParam().entry);
     for (std::size_t i = 0; i < 3; ++i) fields.inputs[i] = GetParam().in[i];
     fields.message = "from before";
     CalcOperation(fields);
@@ -205,9 +205,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.fault); });
 
 TEST(Calculator, NoEntrySelectedChangesNothing) {
-    for (int op : {-1, 9}) {
+    for (int position : {-1, 9}) {
         TestFields fields;
-        fields.op = op;
+        fields.operation = OperationAtEntry(position);
         fields.inputs[0] = "12345678";
         const TestFields before = fields;
         CalcOperation(fields);
@@ -219,7 +219,7 @@ TEST(Calculator, NoEntrySelectedChangesNothing) {
 
 TEST(Calculator, HugeTypedWordsGiveTextNotACrash) {
     TestFields fields;
-    fields.op = 4;
+    fields.operation = WordOperation::Add;
     fields.inputs = {std::string(400, 'f'), "1", ""};
     CalcOperation(fields);
     EXPECT_EQ(fields.input_bits[0], "inf");

@@ -64,7 +64,7 @@ protected:
 
     // The windows' automatic run over the same hashes: Auto on,
     // stopped at the yield after hash `count`.
-    std::vector<std::string> WindowsRecords(const BatchOptions& o, std::uint64_t count,
+    std::vector<std::string> windowsRecords(const BatchOptions& o, std::uint64_t count,
                                             const std::string& data_file = kDataFileName) {
         RunState state;
         state.auto_on = true;
@@ -143,7 +143,7 @@ TEST_P(SameBlocksOnAnyThreads, RecordsEqualTheWindowsRun) {
     o.limit = row.limit;
     o.count = row.count;
     o.chunk = row.chunk;
-    const std::vector<std::string> expected = WindowsRecords(o, row.count);
+    const std::vector<std::string> expected = windowsRecords(o, row.count);
     ASSERT_GT(expected.size(), 3u);
     for (unsigned threads : {1u, 2u, 3u}) {
         o.threads = threads;
@@ -178,7 +178,7 @@ TEST_F(BatchSearch, DataFileHasTheWindowsHeaderRecordsAndLineEnds) {
     o.limit = 0x20000000;
     o.count = 150;
     o.data_file = "batch.txt";
-    const std::vector<std::string> expected = WindowsRecords(o, 150, "windows.txt");
+    const std::vector<std::string> expected = windowsRecords(o, 150, "windows.txt");
     o.threads = 2;
     o.chunk = 16;
     Records records;

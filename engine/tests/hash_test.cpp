@@ -25,7 +25,7 @@ std::string EngineDigest(const std::string& message) { return DigestText(HashMes
 struct Recorder : HashTrace {
     std::size_t blocks = 0, schedules = 0, rounds = 0;
     std::string last_block;
-    std::array<HexWord, 64> last_W{};
+    std::array<HexWord, 64> last_w{};
     RoundWords last_round;
     std::string first_w16;
     Digest after_last_block{};
@@ -35,7 +35,7 @@ struct Recorder : HashTrace {
     }
     void schedule(std::size_t block, const std::array<HexWord, 64>& W) override {
         ++schedules;
-        last_W = W;
+        last_w = W;
         if (block == 1) first_w16 = W[16].str();
     }
     void round(std::size_t, int, const RoundWords& words) override {
@@ -126,10 +126,10 @@ TEST(HashState, TraceShowsTheScheduleWorkingWordsAndTermsOfTheLastRound) {
     Recorder trace;
     const Digest digest = HashPadded(PaddedHex("abc"), trace);
     // FIPS 180-4 example: W(16) and the working variables after round 63.
-    EXPECT_EQ(trace.last_W[0].text(), "61626380");
-    EXPECT_EQ(trace.last_W[15].text(), "00000018");
-    EXPECT_EQ(trace.last_W[16].text(), "61626380");
-    EXPECT_EQ(trace.last_W[63].text(), "12b1edeb");
+    EXPECT_EQ(trace.last_w[0].text(), "61626380");
+    EXPECT_EQ(trace.last_w[15].text(), "00000018");
+    EXPECT_EQ(trace.last_w[16].text(), "61626380");
+    EXPECT_EQ(trace.last_w[63].text(), "12b1edeb");
     EXPECT_EQ(trace.last_round.abcdefgh[0].text(), "506e3058");
     EXPECT_EQ(trace.last_round.abcdefgh[7].text(), "961f4894");
     // The terms of round 63 make its a and e: a = T1 + T2, e = d(62) + T1.
@@ -176,7 +176,7 @@ TEST(MessageHasher, TracesTheSameBlocksAsTheWholeMessageAndStartsOverAfterFinish
     hasher.finish();
     EXPECT_EQ(streamed.blocks, whole.blocks);
     EXPECT_EQ(streamed.last_block, whole.last_block);
-    EXPECT_EQ(streamed.last_W, whole.last_W);
+    EXPECT_EQ(streamed.last_w, whole.last_w);
     EXPECT_EQ(streamed.after_last_block, whole.after_last_block);
 
     hasher.update("abc");

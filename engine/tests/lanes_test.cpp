@@ -146,11 +146,11 @@ void Right(std::string_view m, std::uint64_t first, std::size_t count, Digest* o
 // a check of the first lane only.
 void WrongInLane3(std::string_view m, std::uint64_t first, std::size_t count, Digest* out) {
     portable::HashNonces(m, first, count, out);
-    for (std::size_t i = 3; i < count; i += 8) out[i][7] = HexWord::from_value(out[i][7].value() ^ 1u);
+    for (std::size_t i = 3; i < count; i += 8) out[i][7] = HexWord::fromValue(out[i][7].value() ^ 1u);
 }
 void WrongEverywhere(std::string_view m, std::uint64_t first, std::size_t count, Digest* out) {
     portable::HashNonces(m, first, count, out);
-    for (std::size_t i = 0; i < count; ++i) out[i][0] = HexWord::from_value(out[i][0].value() + 1u);
+    for (std::size_t i = 0; i < count; ++i) out[i][0] = HexWord::fromValue(out[i][0].value() + 1u);
 }
 bool Yes() { return true; }
 bool No() { return false; }

@@ -132,30 +132,30 @@ protected:
         state_.block_number = 0;
     }
     void TearDown() override { temp_.reset(); }
-    fs::path Path() const { return dir_ / "Talvoren.Data.txt"; }
+    fs::path path() const { return dir_ / "Talvoren.Data.txt"; }
 
     // Moves the search on to its next block (hashes above 1: no header by
     // the count).
-    static void Advance(RunState& state) {
+    static void advance(RunState& state) {
         state.block_number += 1;
         state.hashes = 2 + static_cast<double>(state.block_number);
         state.nonce = 1000 + static_cast<double>(state.block_number);
         state.nonce_text = NumberText(state.nonce);
     }
     // The data-file line of the next block.
-    std::string NextLine() const {
+    std::string nextLine() const {
         RunState next = state_;
-        Advance(next);
+        advance(next);
         return BlockRecord(next, figures_) + "\r\n";
     }
     // Records the next block and returns its data-file line.
-    std::string Record(DataFile& file) {
-        const std::string line = NextLine();
-        Advance(state_);
+    std::string record(DataFile& file) {
+        const std::string line = nextLine();
+        advance(state_);
         RecordBlock(state_, figures_, "abc", file, results_, host_);
         return line;
     }
-    std::string Header() const { return DataFileHeader(state_, "abc") + "\r\n"; }
+    std::string header() const { return DataFileHeader(state_, "abc") + "\r\n"; }
 
     std::optional<testing::TempDir> temp_;
     fs::path dir_;
@@ -171,7 +171,7 @@ struct FillingDisk {
     int error = ENOSPC;  // 0: the write returns 0 instead
     bool truncate_fails = false;
 
-    DataFile::Io Io() {
+    DataFile::Io io() {
         return {[this](int fd, const void* data, std::size_t size) -> ssize_t {
                     if (room == 0) {
                         if (error == 0) return 0;
@@ -205,25 +205,25 @@ class TornRecord : public DataFileTest, public ::testing::WithParamInterface<Tea
 TEST_P(TornRecord, FailedRecordLeavesTheFileAsItWas) {
     const TearRow& row = GetParam();
     FillingDisk disk;
-    DataFile file(Path().string(), disk.Io());
-    file.StartStretch();
-    const std::string first = Header() + Record(file);
-    ASSERT_EQ(ReadFile(Path()), first);
+    DataFile file(path().string(), disk.io());
+    file.startStretch();
+    const std::string first = header() + record(file);
+    ASSERT_EQ(ReadFile(path()), first);
 
-    const std::string failing = NextLine();
+    const std::string failing = nextLine();
     disk.room = static_cast<std::size_t>(row.room < 0 ? static_cast<long>(failing.size()) + row.room : row.room);
     disk.error = row.error;
     disk.truncate_fails = row.truncate_fails;
     const std::string torn = failing.substr(0, disk.room);
-    Record(file);
-    EXPECT_EQ(ReadFile(Path()), row.truncate_fails ? first + torn : first);
+    record(file);
+    EXPECT_EQ(ReadFile(path()), row.truncate_fails ? first + torn : first);
     disk.room = 0;
-    Record(file);
+    record(file);
 
     disk = FillingDisk{};
-    const std::string last = Record(file);
+    const std::string last = record(file);
     const std::string gap = row.truncate_fails ? torn + "\r\n" : "";
-    EXPECT_EQ(ReadFile(Path()), first + gap + Header() + last);
+    EXPECT_EQ(ReadFile(path()), first + gap + header() + last);
     EXPECT_EQ(host_.reports.size(), 1u);
     EXPECT_EQ(results_.records.size(), 4u);
 }
@@ -251,23 +251,23 @@ class OddDataFile : public DataFileTest, public ::testing::WithParamInterface<Od
 // user is told once in the same words as for a directory.
 TEST_P(OddDataFile, IsRefusedAtOnceAndReportedOnce) {
     const OddFileRow& row = GetParam();
-    const int held = row.make(Path());
+    const int held = row.make(path());
     ::alarm(20);  // a search held in open() ends the test instead of hanging it
-    DataFile file(Path().string());
-    Record(file);
-    Record(file);
+    DataFile file(path().string());
+    record(file);
+    record(file);
     ::alarm(0);
     if (held >= 0) ::close(held);
     EXPECT_EQ(results_.records.size(), 2u);
     ASSERT_EQ(host_.reports.size(), 1u);
-    EXPECT_NE(host_.reports[0].find("Cannot write the data file " + Path().string()), std::string::npos);
+    EXPECT_NE(host_.reports[0].find("Cannot write the data file " + path().string()), std::string::npos);
     EXPECT_NE(host_.reports[0].find(row.reason), std::string::npos) << host_.reports[0];
     EXPECT_NE(host_.reports[0].find("The search goes on"), std::string::npos);
 
     // Once a regular file can take its place, records go there again.
-    fs::remove(Path());
-    const std::string line = Record(file);
-    EXPECT_EQ(ReadFile(Path()), Header() + line);
+    fs::remove(path());
+    const std::string line = record(file);
+    EXPECT_EQ(ReadFile(path()), header() + line);
     EXPECT_EQ(host_.reports.size(), 1u);
 }
 
@@ -319,7 +319,7 @@ TEST_F(DataFileTest, ReportKeepsTheDirectoryNameBytes) {
     const fs::path old_dir = fs::current_path();
     fs::current_path(dir);
     DataFile file("Talvoren.Data.txt");
-    Record(file);
+    record(file);
     fs::current_path(old_dir);
     ASSERT_EQ(host_.reports.size(), 1u);
     EXPECT_NE(host_.reports[0].find("Talvoren.Data.txt in " + dir.string() + ": Is a directory"), std::string::npos)
@@ -330,11 +330,11 @@ TEST_F(DataFileTest, ReportKeepsTheDirectoryNameBytes) {
 // has nothing to add. The report names where the records still go.
 TEST_F(DataFileTest, ReportNamesAnAbsolutePathAsGiven) {
     fs::create_directories(dir_ / "Talvoren.Data.txt");
-    DataFile file(Path().string());
-    file.set_records_also_in("standard output");
-    Record(file);
+    DataFile file(path().string());
+    file.setRecordsAlsoIn("standard output");
+    record(file);
     ASSERT_EQ(host_.reports.size(), 1u);
-    EXPECT_EQ(host_.reports[0], "Cannot write the data file " + Path().string() +
+    EXPECT_EQ(host_.reports[0], "Cannot write the data file " + path().string() +
                                     ": Is a directory. The search goes on; the block records stay in standard output.");
 }
 
@@ -355,39 +355,39 @@ class HeaderLines : public DataFileTest, public ::testing::WithParamInterface<St
 
 TEST_P(HeaderLines, EveryFileAndEveryStretchAfterAGapStartsWithItsHeader) {
     FillingDisk disk;
-    DataFile file(Path().string(), disk.Io());
+    DataFile file(path().string(), disk.io());
     for (const char* step = GetParam().steps; *step; ++step) {
         switch (*step) {
-        case 'r': Record(file); break;
+        case 'r': record(file); break;
         case '1':
-            Advance(state_);
+            advance(state_);
             state_.hashes = 1;
             RecordBlock(state_, figures_, "abc", file, results_, host_);
             break;
-        case 's': file.StartStretch(); break;
+        case 's': file.startStretch(); break;
         case 'o':
             state_.io_on = false;
-            Record(file);
+            record(file);
             state_.io_on = true;
             break;
-        case 'd': fs::remove(Path()); break;
-        case 'e': fs::resize_file(Path(), 0); break;
+        case 'd': fs::remove(path()); break;
+        case 'e': fs::resize_file(path(), 0); break;
         case 'f':
             disk.room = 0;
-            Record(file);
+            record(file);
             disk.room = static_cast<std::size_t>(-1);
             break;
-        case 'w': std::ofstream(Path(), std::ios::binary | std::ios::app) << NextLine(); break;
+        case 'w': std::ofstream(path(), std::ios::binary | std::ios::app) << nextLine(); break;
         case 'l':
             state_.limit += 1;
-            Record(file);
+            record(file);
             break;
         case 'm':
-            Advance(state_);
+            advance(state_);
             RecordBlock(state_, figures_, "abd", file, results_, host_);
             break;
         case 'b':
-            Advance(state_);
+            advance(state_);
             state_.nonce = 1000;
             state_.nonce_text = NumberText(state_.nonce);
             RecordBlock(state_, figures_, "abc", file, results_, host_);
@@ -395,7 +395,7 @@ TEST_P(HeaderLines, EveryFileAndEveryStretchAfterAGapStartsWithItsHeader) {
         }
     }
     std::string lines;
-    std::istringstream in(ReadFile(Path()));
+    std::istringstream in(ReadFile(path()));
     for (std::string line; std::getline(in, line);) {
         ASSERT_EQ(line.back(), '\r');
         lines += line.rfind("Nonce ", 0) == 0 ? 'H' : 'R';
@@ -432,20 +432,20 @@ TEST_F(DataFileTest, FullTmpfsKeepsWholeRecords) {
         DataFile file((mnt / "Talvoren.Data.txt").string());
         // Whole records up to where the next one needs a second page, then a
         // filler that takes the rest of the filesystem.
-        std::string expected = Record(file);
-        expected.insert(0, Header());
-        while (expected.size() + NextLine().size() <= 4096) expected += Record(file);
+        std::string expected = record(file);
+        expected.insert(0, header());
+        while (expected.size() + nextLine().size() <= 4096) expected += record(file);
         {
             std::ofstream filler(mnt / "filler", std::ios::binary);
             const std::string block(512, 'x');
             while (filler.write(block.data(), block.size())) filler.flush();
         }
-        Record(file);  // a short write up to the page's end, then ENOSPC
+        record(file);  // a short write up to the page's end, then ENOSPC
         std::ofstream(dir_ / "before-failure", std::ios::binary) << expected;
         std::ofstream(dir_ / "after-failure", std::ios::binary) << ReadFile(mnt / "Talvoren.Data.txt");
         fs::remove(mnt / "filler");
-        const std::string line = Record(file);
-        expected += Header() + line;
+        const std::string line = record(file);
+        expected += header() + line;
         std::ofstream(dir_ / "expected", std::ios::binary) << expected;
         std::ofstream(dir_ / "after-space", std::ios::binary) << ReadFile(mnt / "Talvoren.Data.txt");
         ::_exit(host_.reports.size() == 1 ? 0 : 1);

@@ -78,7 +78,7 @@ protected:
     }
     void TearDown() override { temp_.reset(); }
     // Stop as the button does: the flag, and the hash counter back to 0.
-    void PressStopAtYield(
+    void pressStopAtYield(
         int n, std::function<void(int)> before = [](int) {}) {
         host.on_yield = [this, n, before](int y) {
             before(y);
@@ -89,7 +89,7 @@ protected:
         };
     }
     void Run() { session.run(control); }
-    fs::path DataFilePath() const { return dir_ / kDataFileName; }
+    fs::path dataFilePath() const { return dir_ / kDataFileName; }
 
     RunState state;
     FakeControl control;
@@ -126,7 +126,7 @@ TEST_F(Search, FirstCalcWithAutoOffHashesOnceAndIsTheFirstBlock) {
     EXPECT_EQ(results.records, std::vector<std::string>{kRecord1});
     EXPECT_EQ(state.start_seconds, 3600.25);
     EXPECT_EQ(state.start_day, host.day);
-    EXPECT_FALSE(fs::exists(DataFilePath()));  // IO off
+    EXPECT_FALSE(fs::exists(dataFilePath()));  // IO off
     EXPECT_TRUE(host.reports.empty());
 }
 
@@ -217,7 +217,7 @@ TEST_F(Search, TypedNonceBeyondTheExactRangeHashesNothing) {
 TEST_F(Search, StopAtThirdYieldEndsAfterTheHashInProgressAndFileGetsHeaderOnce) {
     state.auto_on = true;
     state.io_on = true;
-    PressStopAtYield(3, [this](int y) {
+    pressStopAtYield(3, [this](int y) {
         if (y == 1) host.clock = 3601.75;
     });
     Run();
@@ -230,7 +230,7 @@ TEST_F(Search, StopAtThirdYieldEndsAfterTheHashInProgressAndFileGetsHeaderOnce) 
     EXPECT_EQ(control.lastBlock().outcome.figures.delta_seconds, 1.5);
     EXPECT_EQ(results.records, (std::vector<std::string>{kRecord1, kRecord2}));
     const std::string header1 = "Nonce  Limit 0 Msg abc\r\n";
-    EXPECT_EQ(ReadFile(DataFilePath()), header1 + kRecord1 + "\r\n" + kRecord2 + "\r\n");
+    EXPECT_EQ(ReadFile(dataFilePath()), header1 + kRecord1 + "\r\n" + kRecord2 + "\r\n");
 
     // "Calc" again after the stop: the first hash after a stop writes a header.
     state.stop_requested = false;
@@ -239,7 +239,7 @@ TEST_F(Search, StopAtThirdYieldEndsAfterTheHashInProgressAndFileGetsHeaderOnce) 
     Run();
     EXPECT_EQ(control.last().state.hashes, 1);
     EXPECT_EQ(results.records.back(), kRecord3);
-    EXPECT_EQ(ReadFile(DataFilePath()),
+    EXPECT_EQ(ReadFile(dataFilePath()),
               header1 + kRecord1 + "\r\n" + kRecord2 + "\r\n" + "Nonce  2 Limit 0 Msg abc\r\n" + kRecord3 + "\r\n");
 }
 
@@ -248,7 +248,7 @@ TEST_F(Search, StopAtThirdYieldEndsAfterTheHashInProgressAndFileGetsHeaderOnce) 
 TEST_F(Search, FirstRecordAfterStopGetsAHeaderWhenTheFirstHashIsNoBlock) {
     state.auto_on = true;
     state.io_on = true;
-    PressStopAtYield(4);
+    pressStopAtYield(4);
     Run();
     ASSERT_EQ(results.records.size(), 3u);  // abc, abc0, abc2
 
@@ -262,7 +262,7 @@ TEST_F(Search, FirstRecordAfterStopGetsAHeaderWhenTheFirstHashIsNoBlock) {
     Run();
     ASSERT_EQ(records_after_first_hash, 3u) << "abc3 should be no block";
     ASSERT_EQ(results.records.size(), 4u);
-    const std::string file = ReadFile(DataFilePath());
+    const std::string file = ReadFile(dataFilePath());
     const std::string second_header = "Nonce  " + std::to_string(static_cast<long long>(state.nonce - 1)) +
                                       " Limit 0 Msg abc\r\n" + results.records[3] + "\r\n";
     EXPECT_NE(file.find(second_header), std::string::npos) << file;
@@ -273,7 +273,7 @@ TEST_F(Search, LimitReachedMakesEveryHashBelowItABlockAndHoldsTheMinimum) {
     control.typed_limit = 1048576;
     state.nonce = 1321;
     state.auto_on = true;
-    PressStopAtYield(1642 - 1321 + 1);
+    pressStopAtYield(1642 - 1321 + 1);
     Run();
     EXPECT_EQ(state.limit, 1048576);
     EXPECT_EQ(state.minimum, 1048576);
@@ -289,7 +289,7 @@ TEST_F(Search, LimitReachedMakesEveryHashBelowItABlockAndHoldsTheMinimum) {
 
 TEST_F(Search, MinimumBackToZeroStartsANewSequence) {
     state.auto_on = true;
-    PressStopAtYield(2, [this](int y) {
+    pressStopAtYield(2, [this](int y) {
         if (y == 1) {
             state.minimum = 0;  // what a message change's reset does
             host.clock = 5000;
@@ -323,7 +323,7 @@ TEST_P(Elapsed, SecondBlockShowsTrueElapsedSeconds) {
     host.clock = row.start;
     host.day = row.start_day;
     state.auto_on = true;
-    PressStopAtYield(2, [&](int y) {
+    pressStopAtYield(2, [&](int y) {
         if (y == 1) {
             host.clock = row.later;
             host.day = row.later_day;
@@ -356,7 +356,7 @@ TEST_F(Search, LimitIsReadOncePerRun) {
     } counting;
     counting.typed_message = "abc";
     state.auto_on = true;
-    PressStopAtYield(3);
+    pressStopAtYield(3);
     session.run(counting);
     EXPECT_EQ(counting.reads, 1);
     EXPECT_EQ(state.limit, 1048576);
@@ -364,17 +364,17 @@ TEST_F(Search, LimitIsReadOncePerRun) {
 
 TEST_F(Search, UnwritableDataFileIsReportedOncePerEpisodeAndRunGoesOn) {
     // A directory in the data file's place cannot be opened, whoever runs this.
-    fs::create_directory(DataFilePath());
+    fs::create_directory(dataFilePath());
     state.auto_on = true;
     state.io_on = true;
     std::string written_between;
     // Blocks: abc, abc0 (fail), abc2 (works), abc15 (fails again).
-    PressStopAtYield(17, [&](int y) {
-        if (y == 2) fs::remove(DataFilePath());
+    pressStopAtYield(17, [&](int y) {
+        if (y == 2) fs::remove(dataFilePath());
         if (y == 4) {
-            written_between = ReadFile(DataFilePath());
-            fs::remove(DataFilePath());
-            fs::create_directory(DataFilePath());
+            written_between = ReadFile(dataFilePath());
+            fs::remove(dataFilePath());
+            fs::create_directory(dataFilePath());
         }
     });
     Run();
@@ -467,7 +467,7 @@ protected:
     // let run as far ahead as the ring allows, and only then does the script
     // change what the next hash takes: whatever they made for the old input
     // must be dropped.
-    RunLog RunOnce(unsigned threads) {
+    RunLog runOnce(unsigned threads) {
         const BatchRow& row = GetParam();
         RunLog log;
         RunState s;
@@ -516,10 +516,10 @@ protected:
 };
 
 TEST_P(ThreadedSearch, AnyThreadCountShowsRecordsAndWritesWhatOneThreadDoes) {
-    const RunLog one = RunOnce(1);
+    const RunLog one = runOnce(1);
     EXPECT_GT(one.records.size(), 1u);
     for (unsigned threads : {2u, 3u, 7u}) {
-        const RunLog many = RunOnce(threads);
+        const RunLog many = runOnce(threads);
         EXPECT_EQ(many.shown, one.shown) << threads << " threads";
         EXPECT_EQ(many.records, one.records) << threads << " threads";
         EXPECT_EQ(many.reports, one.reports) << threads << " threads";
@@ -584,7 +584,7 @@ TEST_F(Search, LongMessageNeedsMoreThanThreeBlocks) {
     Run();
     EXPECT_EQ(control.last().digest, ReferenceSha256Hex(message));
     EXPECT_EQ(control.last().padded.size(), 5u * 128);  // five blocks
-    EXPECT_EQ(ReadFile(DataFilePath()).substr(0, 24), "Nonce  Limit 0 Msg xxxxx");
+    EXPECT_EQ(ReadFile(dataFilePath()).substr(0, 24), "Nonce  Limit 0 Msg xxxxx");
 }
 
 struct RecordRow {

@@ -248,11 +248,11 @@ TEST_P(TopicTable, NamesAndInputsAreThePublishedOnes) {
         EXPECT_EQ(names, row.inputs);
         EXPECT_EQ(e.form, row.form);
         if (e.form == AnswerForm::HexWord) {
-            EXPECT_TRUE(HexWord::is_hex_word(e.answer)) << e.answer;
+            EXPECT_TRUE(HexWord::isHexWord(e.answer)) << e.answer;
         }
         for (const Input& in : e.inputs)
             if (in.kind == Input::Kind::Word) {
-                EXPECT_TRUE(HexWord::is_hex_word(in.value)) << in.name;
+                EXPECT_TRUE(HexWord::isHexWord(in.value)) << in.name;
             }
         return;
     }

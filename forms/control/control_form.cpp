@@ -119,14 +119,14 @@ constexpr const char* kFractionMask = "##.#########";
 const char* const kCase2 = "The Times 03/Jan/2009 Chancellor on the brink of second bailout for banks";
 
 // A Yes/No field switched by a click; returns whether it is now Yes.
-bool switch_yes_no(Control& field) {
+bool SwitchYesNo(Control& field) {
     const bool on = field.text() != "Yes";
     field.setText(on ? "Yes" : "No");
     return on;
 }
 
 // Nonce from a nonce field: its leading number, or no nonce when empty.
-double nonce_of(const std::string& text) { return text.empty() ? -1 : LeadingNumber(text); }
+double NonceOf(const std::string& text) { return text.empty() ? -1 : LeadingNumber(text); }
 
 // Runs on scope exit, also when the search throws.
 template <class F>
@@ -169,7 +169,7 @@ ControlForm::ControlForm(RunState& state, Host& host, Shell& shell)
     (*this)[ControlId::Nonce].on_change = [this] { onNonceChanged(); };
     (*this)[ControlId::Nonce].on_click = [this] { onNonceClicked(); };
     (*this)[ControlId::TestCase].on_change = [this] { onTestCaseChanged(); };
-    test_.on_end = [this] { EndProgram(); };
+    test_.on_end = [this] { endProgram(); };
     write_waiting_hash_ = [this] { writeWaitingHash(); };
     for (ControlId id : {ControlId::Nonce, ControlId::PaddedMessage, ControlId::FirstWordNumber, ControlId::Digest})
         (*this)[id].setWaitingWrite(&hash_waiting_, &write_waiting_hash_);
@@ -349,11 +349,11 @@ void ControlForm::onEndClicked() {
         state_.hashes = 0;
         host_.yield();
     } else {
-        EndProgram();
+        endProgram();
     }
 }
 
-void ControlForm::EndProgram() {
+void ControlForm::endProgram() {
     if (ending_) return;
     ending_ = true;
     state_.stop_requested = true;
@@ -378,13 +378,13 @@ void ControlForm::windowClosed(FormId id) {
 }
 
 void ControlForm::onAutoClicked() {
-    state_.auto_on = switch_yes_no((*this)[ControlId::AutoSwitch]);
-    ResetWithoutNonce();
+    state_.auto_on = SwitchYesNo((*this)[ControlId::AutoSwitch]);
+    resetWithoutNonce();
 }
 
-void ControlForm::onIoClicked() { state_.io_on = switch_yes_no((*this)[ControlId::IoSwitch]); }
+void ControlForm::onIoClicked() { state_.io_on = SwitchYesNo((*this)[ControlId::IoSwitch]); }
 
-void ControlForm::onContinueClicked() { state_.continue_on = switch_yes_no((*this)[ControlId::ContinueSwitch]); }
+void ControlForm::onContinueClicked() { state_.continue_on = SwitchYesNo((*this)[ControlId::ContinueSwitch]); }
 
 void ControlForm::onLimitHexChanged() {
     if (state_.searching) return;
@@ -397,18 +397,18 @@ void ControlForm::onLimitHexChanged() {
     const double v = HexToDec(s);
     (*this)[ControlId::Limit].setText(NumberText(v));
     (*this)[ControlId::LowLimit].setText(MaskFormat(v / kMaxWord, kFractionMask));
-    ResetWithoutNonce();
+    resetWithoutNonce();
 }
 
 void ControlForm::onLimitChanged() {
     const double v = LeadingNumber((*this)[ControlId::Limit].text());
     (*this)[ControlId::LowLimit].setText(MaskFormat(v / kMaxWord, kFractionMask));
-    ResetWithoutNonce();
+    resetWithoutNonce();
 }
 
 void ControlForm::onMessageChanged() {
     if (state_.searching) return;
-    ResetWithoutNonce();
+    resetWithoutNonce();
     state_.nonce_text.clear();
     // PaddedHex counts blocks without the old 16-bit bound, so long messages
     // preview correctly.
@@ -427,15 +427,15 @@ void ControlForm::onNonceChanged() {
     const std::string text = (*this)[ControlId::Nonce].text();
     state_.nonce_text = text;
     resetSequence();
-    state_.nonce = nonce_of(text);
+    state_.nonce = NonceOf(text);
 }
 
 void ControlForm::onNonceClicked() {
     const std::string text = (*this)[ControlId::Nonce].text();
     state_.nonce_text = text;
-    const double nonce = nonce_of(text);
+    const double nonce = NonceOf(text);
     // The count no longer follows the nonces: a new stretch in the file.
-    if (nonce != state_.nonce) session_.dataFile().StartStretch();
+    if (nonce != state_.nonce) session_.dataFile().startStretch();
     state_.nonce = nonce;
 }
 
@@ -449,14 +449,14 @@ void ControlForm::resetSequence() {
     for (int i = 0; i < kResultLines; ++i) result_.setLine(i, " ");
 }
 
-void ControlForm::ResetWithoutNonce() {
+void ControlForm::resetWithoutNonce() {
     resetSequence();
     // A changed field runs onNonceChanged, which resets once more and reads
     // the empty field as no nonce.
     (*this)[ControlId::Nonce].setText("");
 }
 
-void ControlForm::LoadNonce(double nonce, const std::string& text) {
+void ControlForm::loadNonce(double nonce, const std::string& text) {
     (*this)[ControlId::Nonce].setText(text);
     // Set directly as well: the field may have held the text already, and
     // during a run its change handler does nothing.
@@ -469,21 +469,21 @@ void ControlForm::LoadNonce(double nonce, const std::string& text) {
 void ControlForm::loadTestCase() {
     const double t = LeadingNumber((*this)[ControlId::TestCase].text());
     // During a run the count goes on under another message or nonce.
-    session_.dataFile().StartStretch();
+    session_.dataFile().startStretch();
     Control& message = (*this)[ControlId::Message];
     if (t == 1 || t == 2) {
         message.setText(t == 1 ? kStartMessage : kCase2);
-        LoadNonce(-1, "");
+        loadNonce(-1, "");
     } else if (t == 3 || t == 4) {
         const double n = t == 3 ? 2083236893 : 1388185038;
         message.setText(kCase2);
-        LoadNonce(n, NumberText(n));
+        loadNonce(n, NumberText(n));
     } else if (t == 5) {
         const std::string header = ReferenceHeader(277316, state_);
         // The field shows the nonce as cases 3 and 4 do, with its leading blank.
         const double n = state_.nonce;
         message.setText(header);
-        LoadNonce(n, NumberText(n));
+        loadNonce(n, NumberText(n));
     }
 }
 

@@ -121,7 +121,7 @@ public:
     bool newSequence();
 
     // Ends the program: every loop unwinds at its next yield and none restarts.
-    void EndProgram();
+    void endProgram();
     bool ending() const { return ending_; }
     // Calls of onCalcClicked in progress (nested ones included).
     int runDepth() const { return run_depth_; }
@@ -146,9 +146,9 @@ public:
 private:
     // resetSequence, and the nonce field emptied: after the reset the next hash takes
     // the message alone, and the field must not show a nonce it will not use.
-    void ResetWithoutNonce();
+    void resetWithoutNonce();
     // A test case's nonce, loaded after its message (whose change resets it).
-    void LoadNonce(double nonce, const std::string& text);
+    void loadNonce(double nonce, const std::string& text);
 
     RunState& state_;
     Host& host_;

@@ -149,7 +149,7 @@ ControlWindow::ControlWindow(ControlForm& form, QWidget* parent) : FormView(form
 void ControlWindow::showAllControls() {
     if (isMinimized()) showNormal();
     // The docked result window follows the resize on its own.
-    resize(px(form().geometry().client_width), px(form().geometry().client_height));
+    resize(Px(form().geometry().client_width), Px(form().geometry().client_height));
 }
 
 }  // namespace talvoren::forms

@@ -98,14 +98,14 @@ std::string PaddingHtml(const ex::Exercise& e) {
 
 std::string SearchHtml(const ex::Exercise& e) {
     const double per_block = analysis::HashesPerBlock(e.limit);
-    const std::string limit = HexWord::from_value(e.limit).str();
+    const std::string limit = HexWord::fromValue(e.limit).str();
     std::string html = Para("A first word below " + limit + " is one of " + std::to_string(e.limit) + " values of " +
                             "2^32 = 4294967296, so each hash has the chance " + std::to_string(e.limit) +
                             " / 2^32 and one such word costs on average 2^32 / " + std::to_string(e.limit) + " = " +
                             analysis::GroupedNumber(per_block) + " hashes (" + analysis::LimitText(e.limit) + ").");
     if (e.topic == ex::Topic::FindNonce) {
         const std::uint64_t nonce = std::stoull(e.answer);
-        const std::string first = HexWord::from_value(ex::FirstWord(e.message, nonce)).str();
+        const std::string first = HexWord::fromValue(ex::FirstWord(e.message, nonce)).str();
         html += Para("In the Control Form: type the message “" + Escaped(e.message) + "”, set the limit to " + limit +
                      " and run the search from nonce 0. The first nonce that works is " + e.answer + ": the hash of “" +
                      Escaped(e.message + e.answer) + "” starts with " + first + ", below " + limit +

@@ -27,24 +27,24 @@
 namespace talvoren::forms {
 namespace {
 
-bool is_latin1(const QString& text) {
+bool IsLatin1(const QString& text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xff; });
 }
 
-QString latin1(const std::string& text, std::size_t from, std::size_t count) {
+QString Latin1(const std::string& text, std::size_t from, std::size_t count) {
     return QString::fromLatin1(text.data() + from, static_cast<qsizetype>(count));
 }
 
 // Free pixels from a control's left edge to the next control to its right on
 // the same row (vertical extents overlap), or to the window's right edge.
-int room_right_of(const ControlLayout& c, const Form& form) {
+int RoomRightOf(const ControlLayout& c, const Form& form) {
     int right = form.geometry().client_width;
     for (const Control& other : form.controls()) {
         const ControlLayout& o = other.layout();
         if (&o == &c || o.left <= c.left) continue;
         if (o.top < c.top + c.height && c.top < o.top + o.height) right = std::min(right, o.left);
     }
-    return px(right) - px(c.left) - 1;
+    return Px(right) - Px(c.left) - 1;
 }
 
 const char* const kToggleProperty = "talvorenToggle";
@@ -103,7 +103,7 @@ private:
     }
 };
 
-QStyle* focus_visible_style() {
+QStyle* SharedFocusVisibleStyle() {
     static QStyle* style = [] {
         auto* s = new FocusVisibleStyle;
         s->setParent(QCoreApplication::instance());
@@ -114,7 +114,7 @@ QStyle* focus_visible_style() {
 
 // Pixels a line edit adds around its text: frame, contents margins, the
 // edit's own 2-pixel margins and the caret.
-int line_edit_padding(const QLineEdit* e) {
+int LineEditPadding(const QLineEdit* e) {
     QStyleOptionFrame opt;
     opt.initFrom(e);
     opt.rect = QRect(0, 0, 1000, e->height());
@@ -173,14 +173,15 @@ void FormView::addControl(Control& c, const QFont& fixed) {
     const ControlLayout& layout = c.layout();
     QWidget* w = createWidget(c);
     w->setObjectName(QString::fromLatin1(layout.name));
-    if (layout.kind == ControlKind::Button || layout.kind == ControlKind::DropDown) w->setStyle(focus_visible_style());
-    w->setGeometry(px(layout.left), px(layout.top), px(layout.width), px(layout.height));
+    if (layout.kind == ControlKind::Button || layout.kind == ControlKind::DropDown)
+        w->setStyle(SharedFocusVisibleStyle());
+    w->setGeometry(Px(layout.left), Px(layout.top), Px(layout.width), Px(layout.height));
     if (*layout.tooltip) w->setToolTip(QString::fromLatin1(layout.tooltip));
     if (layout.fixed_font) w->setFont(fixed);
     Item& item = items_.emplace_back();
     item.control = &c;
     item.widget = w;
-    item.room = room_right_of(layout, form_);
+    item.room = RoomRightOf(layout, form_);
 }
 
 void FormView::pairCaptionsWithFields() {
@@ -215,7 +216,7 @@ void FormView::connectInputs() {
 FormView::FormView(Form& form, QWidget* parent) : QWidget(parent, Qt::Window), form_(form) {
     setWindowTitle(QString::fromLatin1(form.caption()));
     const QFont fixed = applyDialogFont();
-    resize(px(form.geometry().client_width), px(form.geometry().client_height));
+    resize(Px(form.geometry().client_width), Px(form.geometry().client_height));
     for (Control& c : form.controls()) addControl(c, fixed);
     pairCaptionsWithFields();
     setAccessibleName(QString::fromLatin1(form.caption()));
@@ -255,10 +256,10 @@ QString FormView::displayText(Item& item) {
     const std::string& text = item.control->text();
     ShownText& v = item.shown_text;
     v = ShownTextFor(text.size());
-    if (!v.shortened()) return latin1(text, 0, text.size());
+    if (!v.shortened()) return Latin1(text, 0, text.size());
     const QString marker = tr(" \u2026 %1 characters not shown \u2026 ").arg(v.hidden());
     v.marker = static_cast<std::size_t>(marker.size());
-    item.shown_string = latin1(text, 0, v.head) + marker + latin1(text, v.size - v.tail, v.tail);
+    item.shown_string = Latin1(text, 0, v.head) + marker + Latin1(text, v.size - v.tail, v.tail);
     return item.shown_string;
 }
 
@@ -288,15 +289,15 @@ void FormView::showItem(Item& item) {
             e->setPalette(palette);
         }
     } else if (auto* l = qobject_cast<QLabel*>(item.widget)) {
-        l->setText(latin1(c.text(), 0, c.text().size()));
+        l->setText(Latin1(c.text(), 0, c.text().size()));
     } else if (auto* b = qobject_cast<QPushButton*>(item.widget)) {
-        b->setText(latin1(c.text(), 0, c.text().size()));
+        b->setText(Latin1(c.text(), 0, c.text().size()));
     }
     applyWidth(item);
 }
 
 void FormView::applyWidth(Item& item) {
-    int width = std::max(px(item.control->width()), item.view_width);
+    int width = std::max(Px(item.control->width()), item.view_width);
     // A caption or list entry wider than its widget takes the free space up
     // to the next control rather than losing its last letters.
     // (Measuring the text is skipped where the room would not widen it.)
@@ -310,7 +311,7 @@ void FormView::applyWidth(Item& item) {
         if (item.point_size <= 0) item.point_size = e->font().pointSizeF();
         QFont font = e->font();
         font.setPointSizeF(item.point_size);
-        const int padding = line_edit_padding(e);
+        const int padding = LineEditPadding(e);
         auto needed = [&] { return QFontMetrics(font).horizontalAdvance(item.longest) + padding; };
         while (needed() > std::max(width, item.room) && font.pointSizeF() - 0.25 >= kSmallestPointSize)
             font.setPointSizeF(font.pointSizeF() - 0.25);
@@ -369,7 +370,7 @@ QString FormView::selectedWholeText(const Item& item) const {
     // middle belongs to it when the selection covers the whole marker.
     const TextSpan span = MapShownEdit(item.shown_text, from, to);
     const std::string& text = item.control->text();
-    return latin1(text, span.from, span.to - span.from);
+    return Latin1(text, span.from, span.to - span.from);
 }
 
 void FormView::selectWhole(QLineEdit* e) {
@@ -437,7 +438,7 @@ void FormView::typedShortened(Item& item, const QString& text) {
     while (end < old_size - start && end < new_size - start && before[old_size - 1 - end] == text[new_size - 1 - end])
         ++end;
     const QString inserted = text.mid(start, new_size - end - start);
-    if (!is_latin1(inserted)) {
+    if (!IsLatin1(inserted)) {
         refuse(e, before);
         return;
     }
@@ -459,7 +460,7 @@ void FormView::typed(Item& item, const QString& text) {
         typedShortened(item, text);
         return;
     }
-    if (!is_latin1(text)) {
+    if (!IsLatin1(text)) {
         refuse(e, QString::fromLatin1(item.control->text()));
         return;
     }
@@ -546,10 +547,10 @@ void FormView::place(const WindowGeometry& g) {
     const QRect client = geometry();
     const int extra_w = frame.width() - client.width();
     const int extra_h = frame.height() - client.height();
-    const int w = g.outer_width ? px(*g.outer_width) - extra_w : px(g.client_width);
-    const int h = g.outer_height ? px(*g.outer_height) - extra_h : px(g.client_height) + extra_height_;
+    const int w = g.outer_width ? Px(*g.outer_width) - extra_w : Px(g.client_width);
+    const int h = g.outer_height ? Px(*g.outer_height) - extra_h : Px(g.client_height) + extra_height_;
     resize(std::max(w, 1), std::max(h, 1));
-    move(px(g.left), px(g.top));
+    move(Px(g.left), Px(g.top));
 }
 
 }  // namespace talvoren::forms

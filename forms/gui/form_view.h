@@ -25,7 +25,7 @@ struct AccessibleText {
 };
 
 // Twips to device-independent pixels; Qt scales those for high-DPI screens.
-inline int px(int twips) { return (twips * 2 + 15) / 30; }
+inline int Px(int twips) { return (twips * 2 + 15) / 30; }
 
 class FormView : public QWidget {
     Q_OBJECT

@@ -13,14 +13,14 @@ constexpr const char* kLineTip =
     "average volume, hashes for this message, ratio. Double-click a line to see its hash "
     "round by round. Once closed, this window comes back with Ctrl+R on the control form";
 
-constexpr ControlLayout line_layout(const char* name, int i) {
+constexpr ControlLayout LineLayout(const char* name, int i) {
     return {name, ControlKind::Label, "Label1", 120, 480 + 360 * i, 5655, 195, i, kLineTip};
 }
 
 constexpr std::array<ControlLayout, kResultLines> kLines{
-    line_layout("LMsg(0)", 0), line_layout("LMsg(1)", 1), line_layout("LMsg(2)", 2), line_layout("LMsg(3)", 3),
-    line_layout("LMsg(4)", 4), line_layout("LMsg(5)", 5), line_layout("LMsg(6)", 6), line_layout("LMsg(7)", 7),
-    line_layout("LMsg(8)", 8), line_layout("LMsg(9)", 9)};
+    LineLayout("LMsg(0)", 0), LineLayout("LMsg(1)", 1), LineLayout("LMsg(2)", 2), LineLayout("LMsg(3)", 3),
+    LineLayout("LMsg(4)", 4), LineLayout("LMsg(5)", 5), LineLayout("LMsg(6)", 6), LineLayout("LMsg(7)", 7),
+    LineLayout("LMsg(8)", 8), LineLayout("LMsg(9)", 9)};
 
 }  // namespace
 

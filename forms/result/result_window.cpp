@@ -107,7 +107,7 @@ void ResultWindow::placeHeading() {
     const QString record = heading_record_.isEmpty() ? QString::fromLatin1(kSampleRecord) : heading_record_;
     const QFontMetrics metrics(first->font());
     const auto x_at = [&](int column) { return metrics.horizontalAdvance(record.left(column - 1)); };
-    const int top = px(240);
+    const int top = Px(240);
     QList<QRect> places;
     places.reserve(std::ssize(kColumns) + 1);
     places.append(QRect(first->x(), top, std::max(width() - first->x(), x_at(119)), first->height()));

@@ -151,7 +151,7 @@ std::string ExplainFinalAdditionHtml(const BlockRecording& block, bool last) {
 
 std::string ExplainConstantHtml(const std::string& name, const ConstantRoot& c) {
     const char* root = c.degree == 2 ? "square root" : "cube root";
-    const HexWord w = HexWord::from_value(c.word);
+    const HexWord w = HexWord::fromValue(c.word);
     std::string html = "<h3>" + name + " = " + Hex(w) + "</h3>";
     html += Table("<tr><td>prime</td><td>" + std::to_string(c.prime) + "</td></tr><tr><td>" + root + "</td><td>" +
                   c.root + "</td></tr><tr><td>fractional part</td><td>" + c.fraction +

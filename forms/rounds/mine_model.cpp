@@ -103,7 +103,7 @@ bool MineModel::start() {
     status_.running = true;
     status_.time = HeaderTime(job_.header);
     status_.message =
-        "mining from time " + HexWord::from_value(status_.time).str() + " nonce " + field(MineField::Nonce);
+        "mining from time " + HexWord::fromValue(status_.time).str() + " nonce " + field(MineField::Nonce);
     return true;
 }
 
@@ -145,12 +145,12 @@ MineStatus MineModel::poll() {
     if (r.found) {
         status_.found = CheckHeader(r.header, target_);
         found_bytes_.assign(reinterpret_cast<const char*>(r.header.data()), r.header.size());
-        status_.message = "found at time " + HexWord::from_value(HeaderTime(r.header)).str() + " nonce " +
+        status_.message = "found at time " + HexWord::fromValue(HeaderTime(r.header)).str() + " nonce " +
                           std::to_string(HeaderNonce(r.header)) + " after " +
                           GroupedCount(static_cast<long double>(r.hashes)) + " hashes";
     } else {
         status_.message = "stopped after " + GroupedCount(static_cast<long double>(r.hashes)) +
-                          " hashes; the next header to try: time " + HexWord::from_value(HeaderTime(r.header)).str() +
+                          " hashes; the next header to try: time " + HexWord::fromValue(HeaderTime(r.header)).str() +
                           " nonce " + std::to_string(HeaderNonce(r.header));
     }
     return status_;

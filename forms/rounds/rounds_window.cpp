@@ -91,7 +91,7 @@ QWidget* RoundsWindow::buildConstantsTab() {
     for (int row = 0; row < kConstants; ++row) {
         const ConstantRoot c = ConstantAt(row);
         names << ConstantName(row);
-        table->item(row, 0)->setText(Text(HexWord::from_value(c.word)));
+        table->item(row, 0)->setText(Text(HexWord::fromValue(c.word)));
         table->item(row, 1)->setText(QString::number(c.prime));
         // "√2 = 1.41421356…": the root of the prime, not of the number after it.
         table->item(row, 2)->setText(QStringLiteral("%1%2 = %3…")

@@ -27,7 +27,7 @@ void StatisticsModel::reset() {
     ++revision_;
 }
 
-void StatisticsModel::Thin(std::vector<ChartPoint>& series) {
+void StatisticsModel::thin(std::vector<ChartPoint>& series) {
     if (series.size() <= kMaxPoints) return;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < series.size(); i += 2) series[kept++] = series[i];
@@ -41,12 +41,12 @@ void StatisticsModel::block(double hashes, std::uint32_t first_word, std::int64_
     if (!lowest_word_ || first_word < *lowest_word_) {
         lowest_word_ = first_word;
         lowest_.push_back({hashes, static_cast<double>(first_word)});
-        Thin(lowest_);
+        thin(lowest_);
     }
     if (static_cast<std::int64_t>(first_word) < limit) {
         ++below_count_;
         below_.push_back({hashes, static_cast<double>(below_count_)});
-        Thin(below_);
+        thin(below_);
     }
     ++revision_;
 }
@@ -54,11 +54,11 @@ void StatisticsModel::block(double hashes, std::uint32_t first_word, std::int64_
 void StatisticsModel::sample(double hashes, double seconds, double rate) {
     hashes_ = std::max(hashes_, hashes);
     rate_.push_back({seconds, rate});
-    Thin(rate_);
+    thin(rate_);
     // The count stays flat between blocks: the chart shows it up to now.
     if (below_count_ > 0 && (below_.empty() || below_.back().x < hashes_))
         below_.push_back({hashes_, static_cast<double>(below_count_)});
-    Thin(below_);
+    thin(below_);
     ++revision_;
 }
 
@@ -312,13 +312,13 @@ LoadedDataFile LoadDataFile(const std::string& path, const std::function<void(st
             out.error = "Cannot read " + path + ": " + std::strerror(errno);
             break;
         }
-        verifier.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+        verifier.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
         read_so_far += static_cast<std::uint64_t>(n);
         if (progress) progress(read_so_far);
     }
     ::close(fd);
-    verifier.Finish();
-    out.summary = verifier.Summary();
+    verifier.finish();
+    out.summary = verifier.summary();
     if (out.cancelled) out.summary = "cancelled after " + out.summary;
     return out;
 }

@@ -72,7 +72,7 @@ public:
     std::string csv(StatisticsChart chart) const;
 
 private:
-    void Thin(std::vector<ChartPoint>& series);
+    void thin(std::vector<ChartPoint>& series);
     // The latest rate of a running search; a pause (rate 0) keeps the one before.
     double lastRate() const;
 

@@ -62,13 +62,13 @@ public:
         case 2:
             return r.columns.nonce_text.empty() ? QStringLiteral("(none)")
                                                 : QString::fromStdString(r.columns.nonce_text);
-        case 3: return QString::fromLatin1(HexWord::from_value(r.columns.word).text().data(), 8);
+        case 3: return QString::fromLatin1(HexWord::fromValue(r.columns.word).text().data(), 8);
         case 4: return QString::number(r.columns.number);
         default:
             if (r.verified) return QStringLiteral("yes");
             if (r.stretch == 0) return QStringLiteral("no: no header");
             return QStringLiteral("no: hash gives ") +
-                   QString::fromLatin1(HexWord::from_value(r.hashed).text().data(), 8);
+                   QString::fromLatin1(HexWord::fromValue(r.hashed).text().data(), 8);
         }
     }
 

@@ -341,7 +341,7 @@ TEST_F(RoundsModelTest, WordsAreTheRecordedRoundsWords) {
 }
 
 TEST(WordChangesTest, SameMovedOrNew) {
-    const auto w = [](std::uint32_t v) { return HexWord::from_value(v); };
+    const auto w = [](std::uint32_t v) { return HexWord::fromValue(v); };
     const std::array<HexWord, 8> before{w(1), w(2), w(3), w(4), w(5), w(6), w(7), w(8)};
     using C = WordChange;
     struct Row {
@@ -443,7 +443,7 @@ protected:
     void SetUp() override { form.load(); }
 
     // The hash a source stands for, checked against a digest text.
-    static std::string DigestOf(const HashSource& s) { return DigestText(HashMessage(HashedText(s))); }
+    static std::string digestOf(const HashSource& s) { return DigestText(HashMessage(HashedText(s))); }
 
     RunState state;
     testing::ScriptedHost host;
@@ -456,10 +456,10 @@ TEST_F(HashSourceFormTest, LatestHashIsTheOneTheDigestFieldShows) {
     form.onCalcClicked();
     form.onCalcClicked();
     EXPECT_EQ(form.latestHash(), (HashSource{"I am Orvantis", " 42"}));
-    EXPECT_EQ(DigestOf(form.latestHash()), form[ControlId::Digest].text());
+    EXPECT_EQ(digestOf(form.latestHash()), form[ControlId::Digest].text());
     // A nonce typed afterwards is not what the digest shown took.
     form[ControlId::Nonce].setText("99");
-    EXPECT_EQ(DigestOf(form.latestHash()), form[ControlId::Digest].text());
+    EXPECT_EQ(digestOf(form.latestHash()), form[ControlId::Digest].text());
     // A new message clears the digest: then the message as it stands.
     form[ControlId::Message].setText("other");
     EXPECT_EQ(form.latestHash(), (HashSource{"other", ""}));
@@ -487,7 +487,7 @@ TEST_F(HashSourceFormTest, EveryResultLineKeepsItsHashsMessageAndNonce) {
         // shows the first digest word in hex.
         const std::size_t nonce_at = record.find(' ', 1) + 1;
         EXPECT_EQ(record.substr(nonce_at, s.nonce_text.size() + 1), s.nonce_text + " ") << record;
-        const std::string digest = DigestOf(s);
+        const std::string digest = digestOf(s);
         EXPECT_NE(record.find(digest.substr(0, 8)), std::string::npos) << record << " / " << digest;
     }
     ASSERT_GE(lines, 3);

@@ -436,8 +436,8 @@ TEST_P(DataFileDuringRun, ReadsBackWithoutAFinding) {
     std::vector<std::string> findings;
     analysis::DataFileVerifier verifier(
         {[&](const analysis::Finding& f) { findings.push_back(std::to_string(f.line) + ": " + f.text); }, {}, {}});
-    verifier.Feed(written);
-    verifier.Finish();
+    verifier.feed(written);
+    verifier.finish();
     EXPECT_GT(verifier.totals().records, 10u);
     EXPECT_TRUE(findings.empty()) << findings.front() << "\n" << written;
 }

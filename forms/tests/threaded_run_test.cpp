@@ -101,7 +101,7 @@ public:
 
 class HandlersDuringAThreadedRun : public ::testing::TestWithParam<HandlerRow> {
 protected:
-    RunLog RunWith(unsigned threads) {
+    RunLog runWith(unsigned threads) {
         ThreadedRun run(threads, temp_.path() / ("data" + std::to_string(threads) + ".txt"));
         return run.run(GetParam().action);
     }
@@ -109,11 +109,11 @@ protected:
 };
 
 TEST_P(HandlersDuringAThreadedRun, TakeEffectAsWithOneThread) {
-    const RunLog one = RunWith(1);
+    const RunLog one = runWith(1);
     EXPECT_GT(one.at_yields.size(), 10u);
     EXPECT_FALSE(one.data_file.empty());
     for (unsigned threads : {2u, 3u, 7u}) {
-        const RunLog many = RunWith(threads);
+        const RunLog many = runWith(threads);
         EXPECT_EQ(many.at_yields, one.at_yields) << threads << " threads";
         EXPECT_EQ(many.lines, one.lines) << threads << " threads";
         EXPECT_EQ(many.reports, one.reports) << threads << " threads";

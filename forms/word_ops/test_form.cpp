@@ -58,7 +58,7 @@ void TestForm::select(int position) {
     selected_ = (position >= 0 && position < static_cast<int>(kOperationEntries.size())) ? position : -1;
 }
 
-void TestForm::Calc() {
+void TestForm::calc() {
     TestFields f;
     for (std::size_t i = 0; i < 3; ++i) {
         f.inputs[i] = (*this)[kTin[i]].text();
@@ -67,7 +67,7 @@ void TestForm::Calc() {
     f.result = (*this)[TestControlId::Result].text();
     f.result_bits = (*this)[TestControlId::ResultBits].text();
     f.count = (*this)[TestControlId::Count].text();
-    f.op = selected_;
+    f.operation = OperationAtEntry(selected_);
     CalcOperation(f);
     (*this)[TestControlId::Result].setText(f.result);
     for (std::size_t i = 0; i < 3; ++i) (*this)[kTinbin[i]].setText(f.input_bits[i]);

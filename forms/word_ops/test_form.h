@@ -36,10 +36,10 @@ public:
     int selected() const { return selected_; }
     void select(int position);
 
-    void onCalcClicked() { Calc(); }
+    void onCalcClicked() { calc(); }
     // CalcOperation on the form's fields; LMessage says why when the words
     // give no result word, and is empty otherwise.
-    void Calc();
+    void calc();
 
     // The form's "End" ends the whole program; the control form decides how.
     std::function<void()> on_end;

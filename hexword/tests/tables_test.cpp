@@ -14,9 +14,9 @@ const char* const kInitial[8] = {"6a09e667", "bb67ae85", "3c6ef372", "a54ff53a",
 
 // The first 32 bits of a root's fractional part. Long double is enough for
 // the first 64 primes' square and cube roots.
-std::string root_constant(long double root) {
+std::string RootConstant(long double root) {
     const long double f = root - std::floor(root);
-    return HexWord::from_value(static_cast<std::uint32_t>(std::floor(f * 4294967296.0L))).str();
+    return HexWord::fromValue(static_cast<std::uint32_t>(std::floor(f * 4294967296.0L))).str();
 }
 
 // The constants recomputed: H0 from the square roots of the first eight
@@ -31,10 +31,10 @@ TEST(Tables, ConstantsEqualTheirRoots) {
         }
         const auto p = static_cast<long double>(prime);
         if (i < 8) {
-            EXPECT_EQ(root_constant(std::sqrt(p)), kInitial[i]) << i;
+            EXPECT_EQ(RootConstant(std::sqrt(p)), kInitial[i]) << i;
             EXPECT_EQ(kInitialHash[i].text(), kInitial[i]) << i;
         }
-        EXPECT_EQ(kRoundConstants[i].text(), root_constant(std::cbrt(p))) << i;
+        EXPECT_EQ(kRoundConstants[i].text(), RootConstant(std::cbrt(p))) << i;
     }
 }
 

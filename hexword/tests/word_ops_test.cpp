@@ -13,9 +13,9 @@
 namespace talvoren {
 namespace {
 
-std::string word(std::uint32_t v) { return HexWord::from_value(v).str(); }
+std::string Word(std::uint32_t v) { return HexWord::fromValue(v).str(); }
 
-std::uint32_t rotr(std::uint32_t v, unsigned n) { return n % 32 == 0 ? v : (v >> n) | (v << (32 - n)); }
+std::uint32_t Rotr(std::uint32_t v, unsigned n) { return n % 32 == 0 ? v : (v >> n) | (v << (32 - n)); }
 
 // ---- HexWord ---------------------------------------------------------------------
 
@@ -26,7 +26,7 @@ TEST(HexWord, FormatsAndReadsBackEveryNibble) {
     for (std::uint32_t v : values) {
         char expect[9];
         std::snprintf(expect, sizeof expect, "%08x", v);
-        const HexWord w = HexWord::from_value(v);
+        const HexWord w = HexWord::fromValue(v);
         ASSERT_EQ(w.text(), expect);
         ASSERT_EQ(w.value(), v);
         // The portable conversions directly; the others through the
@@ -34,8 +34,8 @@ TEST(HexWord, FormatsAndReadsBackEveryNibble) {
         // instruction sets.
         std::uint64_t digits;
         std::memcpy(&digits, expect, 8);
-        ASSERT_EQ(detail::format_digits_swar(v), digits);
-        ASSERT_EQ(detail::parse_digits_swar(digits), v);
+        ASSERT_EQ(detail::FormatDigitsSwar(v), digits);
+        ASSERT_EQ(detail::ParseDigitsSwar(digits), v);
     }
 }
 
@@ -47,13 +47,13 @@ TEST(HexWord, AcceptsOnlyEightLowercaseHexDigits) {
             std::string text = "5a5a5a5a";
             text[static_cast<std::size_t>(pos)] = static_cast<char>(b);
             const bool hex = (b >= '0' && b <= '9') || (b >= 'a' && b <= 'f');
-            ASSERT_EQ(HexWord::is_hex_word(text), hex) << "pos " << pos << " byte " << b;
+            ASSERT_EQ(HexWord::isHexWord(text), hex) << "pos " << pos << " byte " << b;
             ASSERT_EQ(HexWord::parse(text).has_value(), hex);
         }
     }
-    EXPECT_FALSE(HexWord::is_hex_word("1234567"));
-    EXPECT_FALSE(HexWord::is_hex_word("123456789"));
-    EXPECT_FALSE(HexWord::is_hex_word(""));
+    EXPECT_FALSE(HexWord::isHexWord("1234567"));
+    EXPECT_FALSE(HexWord::isHexWord("123456789"));
+    EXPECT_FALSE(HexWord::isHexWord(""));
 }
 
 // ---- Digit-wise logic ---------------------------------------------------------------
@@ -249,41 +249,41 @@ TEST(FastPath, MatchesGeneralPathAndNativeOperations) {
     for (int i = 0; i < 2000; ++i) {
         const std::uint32_t x = static_cast<std::uint32_t>(rng());
         const std::uint32_t y = i % 7 == 0 ? ~x : static_cast<std::uint32_t>(rng());
-        const std::string a = word(x), b = word(y);
+        const std::string a = Word(x), b = Word(y);
         std::string fast, slow;
 
         XorWords(a, b, fast);
         general::XorWords(a, b, slow);
         ASSERT_EQ(fast, slow);
-        ASSERT_EQ(fast, word(x ^ y));
+        ASSERT_EQ(fast, Word(x ^ y));
         AndWords(a, b, fast);
         general::AndWords(a, b, slow);
         ASSERT_EQ(fast, slow);
-        ASSERT_EQ(fast, word(x & y));
+        ASSERT_EQ(fast, Word(x & y));
         NotWord(a, fast);
         general::NotWord(a, slow);
         ASSERT_EQ(fast, slow);
-        ASSERT_EQ(fast, word(~x));
+        ASSERT_EQ(fast, Word(~x));
         AddWords(a, b, fast);
         general::AddWords(a, b, slow);
         ASSERT_EQ(fast, slow);
-        ASSERT_EQ(fast, word(x + y));
+        ASSERT_EQ(fast, Word(x + y));
         ASSERT_EQ(HexToDec(a), general::HexToDec(a));
 
-        const HexWord hx = HexWord::from_value(x), hy = HexWord::from_value(y);
+        const HexWord hx = HexWord::fromValue(x), hy = HexWord::fromValue(y);
         ASSERT_EQ(AddWords(hx, hy).value(), x + y);
         for (unsigned n = 0; n <= 32; ++n) {
             RightRotate(a, n, fast);
             general::RightRotate(a, n, slow);
             ASSERT_EQ(fast, slow) << a << " " << n;
-            ASSERT_EQ(fast, word(rotr(x, n))) << a << " " << n;
-            ASSERT_EQ(RightRotate(hx, n).value(), rotr(x, n));
+            ASSERT_EQ(fast, Word(Rotr(x, n))) << a << " " << n;
+            ASSERT_EQ(RightRotate(hx, n).value(), Rotr(x, n));
 
             RightShift(a, n, fast);
             general::RightShift(a, n, slow);
             ASSERT_EQ(fast, slow) << a << " " << n;
             const std::uint32_t shifted = n >= 32 ? 0u : x >> n;
-            ASSERT_EQ(fast, word(shifted)) << a << " " << n;
+            ASSERT_EQ(fast, Word(shifted)) << a << " " << n;
             ASSERT_EQ(RightShift(hx, n).value(), shifted);
         }
     }
