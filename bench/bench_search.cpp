@@ -3,7 +3,11 @@
 // the same digest text, and the engine's rounds forced onto the general
 // string primitives. Each hash is of "I am Orvantis" followed by the next
 // nonce's decimal digits, from message preparation to the 64-digit digest
-// text; a lane engine's iteration is one batch, one hash per lane.
+// text, whose first word is then judged as the search judges it (read as a
+// number, kept when it is the lowest yet). The engine's digest words are
+// that text already; OpenSSL's bytes are written as digits and the first
+// eight read back. A lane engine's call hashes a piece of 512 nonces, as
+// `talvoren-cli search` hands its lanes work.
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
@@ -36,6 +40,25 @@ void NextMessage(std::string& message, std::uint64_t nonce) {
     message.append(digits, end);
 }
 
+// The search's judge: the digest's first word against the lowest so far.
+struct Judge {
+    std::uint32_t lowest = 0xffffffffu;
+    std::uint64_t lower = 0;
+    void operator()(std::uint32_t first_word) {
+        if (first_word < lowest) {
+            lowest = first_word;
+            ++lower;
+        }
+    }
+};
+
+// The first word of a 64-digit digest text, as the judge reads it.
+std::uint32_t FirstWordOfText(const std::string& digest) {
+    std::uint32_t w = 0;
+    std::from_chars(digest.data(), digest.data() + 8, w, 16);
+    return w;
+}
+
 // The digest bytes as the 64-digit text the engine produces, so that every
 // way pays for the same output.
 void DigestHex(const unsigned char* md, std::size_t n, std::string& digest) {
@@ -47,47 +70,49 @@ void DigestHex(const unsigned char* md, std::size_t n, std::string& digest) {
 }
 
 void HexWordEngine(benchmark::State& st) {
-    std::string message, padded, digest;
+    std::string message, padded;
     std::uint64_t nonce = 0;
+    Judge judge;
     for (auto _ : st) {
         NextMessage(message, nonce++);
         PaddedHex(message, padded);
-        digest = DigestText(HashPadded(padded));
-        benchmark::DoNotOptimize(digest.data());
+        judge(HashPadded(padded)[0].value());
     }
+    benchmark::DoNotOptimize(judge.lowest);
     st.SetItemsProcessed(st.iterations());
 }
 
 // The single-lane engine on each set of digit conversions the processor has.
 void SingleLane(benchmark::State& st, const single_lane::Conversions& conversions) {
-    std::string message, padded, digest;
+    std::string message, padded;
     std::uint64_t nonce = 0;
+    Judge judge;
     for (auto _ : st) {
         NextMessage(message, nonce++);
         PaddedHex(message, padded);
         Digest state = kInitialHash;
         for (std::size_t at = 0; at < padded.size(); at += 128)
             conversions.compress(std::string_view(padded).substr(at, 128), state);
-        digest = DigestText(state);
-        benchmark::DoNotOptimize(digest.data());
+        judge(state[0].value());
     }
+    benchmark::DoNotOptimize(judge.lowest);
     st.SetItemsProcessed(st.iterations());
 }
 
-// One call hashes a nonce per lane; each digest then becomes its text.
+// One call hashes a piece of nonces, a nonce per lane; each digest is then
+// judged.
+constexpr std::size_t kPiece = 512;
 void LaneEngine(benchmark::State& st, const lanes::Variant& variant) {
-    std::vector<Digest> out(variant.lanes);
-    std::string digest;
+    std::vector<Digest> out(kPiece);
     std::uint64_t nonce = 0;
+    Judge judge;
     for (auto _ : st) {
         variant.hash(kMessage, nonce, out.size(), out.data());
         nonce += out.size();
-        for (const Digest& d : out) {
-            digest = DigestText(d);
-            benchmark::DoNotOptimize(digest.data());
-        }
+        for (const Digest& d : out) judge(d[0].value());
     }
-    const auto hashes = static_cast<double>(st.iterations() * variant.lanes);
+    benchmark::DoNotOptimize(judge.lowest);
+    const auto hashes = static_cast<double>(st.iterations() * kPiece);
     st.SetItemsProcessed(static_cast<std::int64_t>(hashes));
     st.counters["per_hash"] = benchmark::Counter(hashes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -96,12 +121,14 @@ void OpenSsl(benchmark::State& st) {
     std::string message, digest(64, '0');
     unsigned char md[SHA256_DIGEST_LENGTH];
     std::uint64_t nonce = 0;
+    Judge judge;
     for (auto _ : st) {
         NextMessage(message, nonce++);
         SHA256(reinterpret_cast<const unsigned char*>(message.data()), message.size(), md);
         DigestHex(md, sizeof md, digest);
-        benchmark::DoNotOptimize(digest.data());
+        judge(FirstWordOfText(digest));
     }
+    benchmark::DoNotOptimize(judge.lowest);
     st.SetItemsProcessed(st.iterations());
 }
 
@@ -113,14 +140,16 @@ void OpenSslEvpReused(benchmark::State& st) {
     unsigned char md[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
     std::uint64_t nonce = 0;
+    Judge judge;
     for (auto _ : st) {
         NextMessage(message, nonce++);
         EVP_DigestInit_ex(ctx, md_type, nullptr);
         EVP_DigestUpdate(ctx, message.data(), message.size());
         EVP_DigestFinal_ex(ctx, md, &len);
         DigestHex(md, len, digest);
-        benchmark::DoNotOptimize(digest.data());
+        judge(FirstWordOfText(digest));
     }
+    benchmark::DoNotOptimize(judge.lowest);
     EVP_MD_CTX_free(ctx);
     EVP_MD_free(md_type);
     st.SetItemsProcessed(st.iterations());

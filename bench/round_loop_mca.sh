@@ -7,8 +7,8 @@
 #   VARIANT portable, avx2, avx512 or avx512vbmi (default avx512); MCPU
 #   default znver5.
 #   bench/round_loop_mca.sh avx2 alderlake znver3 skylake
-# The loop is the longest stretch between a label and a jump back to it with
-# no call inside: one round with its schedule step, for each interleaved
+# The loop is the longest stretch of the search's compression between a
+# label and a jump back to it with no call inside: one round with its schedule step, for each interleaved
 # batch (the rounds without a schedule step jump over that part).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,7 +25,9 @@ esac
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "${CXX:-c++}" -DTALVOREN_X86_64=1 -I. -O3 -DNDEBUG -std=c++20 "${flags[@]}" \
-  -S -o "$work/lanes.s" "engine/lanes_$variant.cpp"
+  -S -o "$work/all.s" "engine/lanes_$variant.cpp"
+# The search's code only: mining's compression has a loop of its own.
+awk '/^_Z[A-Za-z0-9_.]*:$/ { skip = $0 ~ /FixedCompression|HashHeaderNonces/ } !skip' "$work/all.s" > "$work/lanes.s"
 awk 'NR == FNR { if ($0 ~ /^\.L[A-Za-z0-9_]+:/) { sub(":", "", $1); at[$1] = FNR }
                  if ($1 == "call") calls[++ncalls] = FNR
                  next }

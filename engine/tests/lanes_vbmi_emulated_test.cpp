@@ -68,5 +68,38 @@ TEST(EmulatedVbmiLanes, AnyNoncesALaneEach) {
         EXPECT_EQ(Text(out[i]), ReferenceSha256Hex(WithNonce("records", nonces[i]))) << "nonce " << nonces[i];
 }
 
+std::string BytesOfHex(std::string_view hex) {
+    std::string bytes(hex.size() / 2, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(std::stoi(std::string(hex.substr(2 * i, 2)), nullptr, 16));
+    return bytes;
+}
+
+// Mining's words worked out once a header and the rest a nonce each, on
+// random headers, against libcrypto's double SHA-256 (its last word).
+TEST(EmulatedVbmiLanes, BlockHeadersFromTheirMidstate) {
+    std::mt19937_64 rng(28);
+    for (int h = 0; h < 2; ++h) {
+        std::string header(80, '\0');
+        for (char& c : header) c = static_cast<char>(rng() & 0xff);
+        HeaderMidstate midstate;
+        midstate.midstate = kInitialHash;
+        std::string block;
+        for (std::size_t i = 0; i < 64; ++i)
+            block += HexWord::from_value(static_cast<unsigned char>(header[i])).text().substr(6);
+        CompressBlock<HexWordOps>(block, kRoundConstants, midstate.midstate);
+        std::copy(header.begin() + 64, header.begin() + 76, midstate.tail.begin());
+        const auto first = static_cast<std::uint32_t>(rng());
+        std::vector<HexWord> out(kLanes + 3);
+        HashHeaderNonces(midstate, first, out.size(), out.data());
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            const auto nonce = static_cast<std::uint32_t>(first + i);
+            for (std::size_t b = 0; b < 4; ++b) header[76 + b] = static_cast<char>(nonce >> (8 * b));
+            const std::string second = ReferenceSha256Hex(BytesOfHex(ReferenceSha256Hex(header)));
+            EXPECT_EQ(out[i].text(), second.substr(56)) << "header " << h << ", nonce " << nonce;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace talvoren::lanes::avx512vbmi

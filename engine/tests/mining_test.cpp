@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,6 +97,28 @@ TEST_P(HeaderLanes, EveryLaneMatchesLibcryptoUpToTheLastNonce) {
             ASSERT_EQ(out[i].value(), LastWordOf(ReferenceBlockHash(WithNonce(header, nonce)))) << "nonce " << nonce;
         }
         EXPECT_EQ(out[count].text(), "deadbeef") << "written past count";
+    }
+}
+
+// What the lanes work out once a header (the words before and after the
+// nonce, the rounds before it enters, the schedule's fixed sums) comes from
+// that header's bytes: random headers, every byte different from block
+// 277316's, and a batch and a half of nonces from a random one.
+TEST_P(HeaderLanes, AnyHeaderMatchesLibcrypto) {
+    std::mt19937 rng(28);
+    for (int h = 0; h < 6; ++h) {
+        HeaderBytes header;
+        for (unsigned char& b : header) b = static_cast<unsigned char>(rng());
+        const lanes::HeaderMidstate midstate = HeaderMidstateOf(header.data());
+        const std::uint32_t first = rng() >> 1;
+        const std::size_t count = GetParam().lanes * 3 / 2 + 1;
+        std::vector<HexWord> out(count);
+        GetParam().headers(midstate, first, count, out.data());
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto nonce = static_cast<std::uint32_t>(first + i);
+            ASSERT_EQ(out[i].value(), LastWordOf(ReferenceBlockHash(WithNonce(header, nonce))))
+                << "header " << h << ", nonce " << nonce;
+        }
     }
 }
 
