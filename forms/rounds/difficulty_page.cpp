@@ -22,7 +22,7 @@ namespace {
 
 // Two charts, their legends and a few sentences in the height a projector at
 // 1.5x leaves, with the page scrolling for the rest.
-constexpr int kChartMinimumHeight = 170;
+constexpr int kChartMinimumHeight = 200;
 constexpr int kTicks = 5;
 
 QList<QPointF> Points(const std::vector<ChartPoint>& points) {
@@ -96,7 +96,7 @@ DifficultyPage::DifficultyPage(QWidget* parent) : QWidget(parent) {
                 tr("mean block time per %1 blocks").arg(DifficultyModel::kBlocksPerDay), QPen(QColor(200, 40, 40), 2));
     target_ = addLine(time_view_->chart(), time_axes_, tr("target: 10 minutes"),
                       QPen(QColor(40, 80, 200), 1.5, Qt::DashLine));
-    difficulty_view_ = makeChart(tr("Difficulty against height"), tr("x the start"), difficulty_axes_);
+    difficulty_view_ = makeChart(tr("Difficulty against height"), tr("x start"), difficulty_axes_);
     difficulty_view_->setObjectName(QStringLiteral("difficultyChart"));
     difficulty_ = addLine(difficulty_view_->chart(), difficulty_axes_, tr("difficulty"), QPen(QColor(200, 40, 40), 2));
     hash_rate_ = addLine(difficulty_view_->chart(), difficulty_axes_, tr("hash rate"),
@@ -106,20 +106,22 @@ DifficultyPage::DifficultyPage(QWidget* parent) : QWidget(parent) {
     sentences_->setObjectName(QStringLiteral("retargets"));
     sentences_->setAccessibleName(tr("What happened at each retarget"));
     sentences_->setWordWrap(true);
-    sentences_->setMinimumHeight(sentences_->fontMetrics().lineSpacing() * 6);
+    sentences_->setMinimumHeight(sentences_->fontMetrics().lineSpacing() * 5);
     auto* sentences_caption = LabelFor(tr("What happened at each retarget"), sentences_);
 
     auto* results_layout = new QVBoxLayout(results);
     results_layout->setContentsMargins(0, 0, 0, 0);
-    results_layout->addWidget(summary_);
-    results_layout->addWidget(time_view_, 1);
-    results_layout->addWidget(difficulty_view_, 1);
+    results_layout->addWidget(time_view_, 3);
+    results_layout->addWidget(difficulty_view_, 3);
     results_layout->addWidget(sentences_caption);
     results_layout->addWidget(sentences_, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(input);
     layout->addWidget(error_);
+    // Above the scrolled part: a wrapped label inside it would make the
+    // scroll area size the charts to their wishes instead of the window.
+    layout->addWidget(summary_);
     layout->addWidget(Scrolled(results), 1);
 
     connect(simulate_button, &QPushButton::clicked, this, &DifficultyPage::simulate);
@@ -175,16 +177,16 @@ void DifficultyPage::draw() {
     minutes_->replace(Points(model_.blockMinutes()));
     const double target = kTargetBlockSeconds / 60;
     target_->replace({QPointF(0, target), QPointF(last, target)});
+    // The height axis ends at the last block: four intervals of the default
+    // chain's 8,064 blocks put a tick at each retarget.
     time_axes_.x->setRange(0, last);
     time_axes_.y->setRange(0, model_.topMinutes() * 1.1);
-    time_axes_.x->applyNiceNumbers();
     time_axes_.y->applyNiceNumbers();
 
     difficulty_->replace(Points(model_.difficulty()));
     hash_rate_->replace(Points(model_.hashRate()));
     difficulty_axes_.x->setRange(0, last);
     difficulty_axes_.y->setRange(0, model_.topRelative() * 1.1);
-    difficulty_axes_.x->applyNiceNumbers();
     difficulty_axes_.y->applyNiceNumbers();
 
     summary_->setText(QString::fromStdString(model_.summary()));
