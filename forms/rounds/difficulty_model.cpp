@@ -29,9 +29,13 @@ std::vector<ChartPoint> Stretches(const std::vector<SimulatedBlock>& blocks, Val
 }
 
 std::string Thousands(std::uint64_t n) {
-    std::string digits = std::to_string(n);
-    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-    return digits;
+    const std::string digits = std::to_string(n);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
 }
 
 }  // namespace
@@ -40,17 +44,20 @@ DifficultyModel::DifficultyModel() { simulate(); }
 
 bool DifficultyModel::simulate() {
     std::string error;
-    const auto steps = ParseHashRateSteps(Trimmed(steps_), error);
+    const std::string steps_text = Trimmed(steps_), seed_text = Trimmed(seed_);
+    const auto steps = ParseHashRateSteps(steps_text, error);
     if (!steps) {
         error_ = "Hash rate steps: " + error;
         return false;
     }
-    const auto seed = ParseRetargetSeed(Trimmed(seed_));
+    const auto seed = ParseRetargetSeed(seed_text);
     if (!seed) {
         error_ = "Seed: '" + seed_ + "' is not a whole number from 0 to 18446744073709551615";
         return false;
     }
     error_.clear();
+    shown_steps_ = steps_text;
+    shown_seed_ = seed_text;
     run_ = SimulateRetargets(*seed, *steps);
     return true;
 }

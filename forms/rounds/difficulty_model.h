@@ -36,6 +36,10 @@ public:
     bool simulate();
     const std::string& error() const { return error_; }
     const RetargetRun& run() const { return run_; }
+    // The steps and seed of the chain shown (the last that simulated), for
+    // a lesson to keep.
+    const std::string& shownSteps() const { return shown_steps_; }
+    const std::string& shownSeed() const { return shown_seed_; }
 
     // Blocks each point of blockMinutes() averages.
     std::uint64_t blocksPerPoint() const;
@@ -64,6 +68,7 @@ private:
     std::string steps_ = kDefaultSteps;
     std::string seed_ = kDefaultSeed;
     std::string error_;
+    std::string shown_steps_, shown_seed_;
     RetargetRun run_;
 };
 

@@ -114,7 +114,7 @@ DifficultyPage::DifficultyPage(QWidget* parent) : QWidget(parent) {
     results_layout->addWidget(time_view_, 3);
     results_layout->addWidget(difficulty_view_, 3);
     results_layout->addWidget(sentences_caption);
-    results_layout->addWidget(sentences_, 1);
+    results_layout->addWidget(sentences_, 2);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(input);

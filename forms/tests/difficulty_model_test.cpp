@@ -147,11 +147,15 @@ TEST_P(RefusedInput, NamesTheFieldAndKeepsTheLastChain) {
     EXPECT_FALSE(m.simulate());
     EXPECT_EQ(m.error().rfind(GetParam().field, 0), 0u) << m.error();
     EXPECT_EQ(m.csv(), before);
+    // A lesson saved now keeps the chain shown, not the text that failed.
+    EXPECT_EQ(m.shownSteps(), DifficultyModel::kDefaultSteps);
+    EXPECT_EQ(m.shownSeed(), DifficultyModel::kDefaultSeed);
     m.setSteps(DifficultyModel::kDefaultSteps);
-    m.setSeed("2");
+    m.setSeed(" 2");
     EXPECT_TRUE(m.simulate());
     EXPECT_EQ(m.error(), "");
     EXPECT_NE(m.csv(), before);
+    EXPECT_EQ(m.shownSeed(), "2");
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, RefusedInput,
