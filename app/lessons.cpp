@@ -16,6 +16,7 @@
 #include <QTabWidget>
 
 #include "app/program.h"
+#include "forms/rounds/difficulty_page.h"
 
 namespace talvoren::forms {
 namespace {
@@ -33,8 +34,10 @@ struct TabName {
     const char* lesson;
     const char* page;
 };
-constexpr TabName kTabs[] = {
-    {"rounds", "roundsPage"}, {"constants", "constantsPage"}, {"block_check", "blockCheckPage"}};
+constexpr TabName kTabs[] = {{"rounds", "roundsPage"},
+                             {"constants", "constantsPage"},
+                             {"block_check", "blockCheckPage"},
+                             {"difficulty", "difficultyPage"}};
 
 QWidget* WindowNamed(Program& p, const std::string& name) {
     if (name == "rounds") return &p.roundsWindow();
@@ -82,6 +85,14 @@ void ApplyRounds(Program& p, const LessonRounds& r) {
         header->setText(Q(r.header));
         if (auto* header_nonce = Child<QLineEdit>(w, "headerNonce")) header_nonce->setText(Q(r.header_nonce));
         if (auto* check = Child<QPushButton>(w, "check")) check->click();
+    }
+    // The lesson's chain, or the tab's own.
+    if (auto* page = Child<DifficultyPage>(w, "difficultyPage")) {
+        if (auto* steps = Child<QLineEdit>(w, "hashRateSteps"))
+            steps->setText(Q(r.retarget_steps.empty() ? DifficultyModel::kDefaultSteps : r.retarget_steps));
+        if (auto* seed = Child<QLineEdit>(w, "retargetSeed"))
+            seed->setText(Q(r.retarget_seed.empty() ? DifficultyModel::kDefaultSeed : r.retarget_seed));
+        page->simulate();
     }
     if (auto* tabs = Child<QTabWidget>(w, "tabs"))
         for (const TabName& t : kTabs)
@@ -142,6 +153,13 @@ Lesson CaptureLesson(Program& p) {
     r.bits = checked("binary");
     r.header = text("header");
     r.header_nonce = text("headerNonce");
+    // The chain shown, when it is not the tab's own: the defaults stay out
+    // of the file.
+    if (auto* page = Child<DifficultyPage>(w, "difficultyPage")) {
+        const DifficultyModel& d = page->model();
+        if (d.shownSteps() != DifficultyModel::kDefaultSteps) r.retarget_steps = d.shownSteps();
+        if (d.shownSeed() != DifficultyModel::kDefaultSeed) r.retarget_seed = d.shownSeed();
+    }
     if (auto* tabs = Child<QTabWidget>(w, "tabs"))
         for (const TabName& t : kTabs)
             if (tabs->currentWidget() && tabs->currentWidget()->objectName() == QLatin1String(t.page)) r.tab = t.lesson;

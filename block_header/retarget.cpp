@@ -21,15 +21,29 @@ std::string Days(double seconds) {
     return text;
 }
 
+// How far the interval was from two weeks, in the words a learner asks in:
+// "4.0x too fast".
+std::string Pace(double actual_seconds) {
+    const double ratio = actual_seconds / kRetargetSeconds;
+    if (ratio > 0.95 && ratio < 1.05) return "on time";
+    char text[48];
+    if (ratio < 1)
+        std::snprintf(text, sizeof text, "%.1fx too fast", 1 / ratio);
+    else
+        std::snprintf(text, sizeof text, "%.1fx too slow", ratio);
+    return text;
+}
+
 std::string Sentence(const RetargetStep& r, double before) {
-    char text[320];
+    char text[360];
     const char* direction = r.applied > 1 ? "goes up" : (r.applied < 1 ? "goes down" : "stays");
     const bool limited = r.applied != r.factor;
     std::snprintf(
         text, sizeof text,
-        "block %llu: the last 2,016 blocks took %s instead of 14.0; the target %s: x%.3g%s, "
+        "block %llu: the last 2,016 blocks took %s instead of 14.0 (%s); the target %s: x%.3g%s, "
         "difficulty %.4g -> %.4g",
-        static_cast<unsigned long long>(r.height), Days(r.actual_seconds).c_str(), direction, r.applied,
+        static_cast<unsigned long long>(r.height), Days(r.actual_seconds).c_str(), Pace(r.actual_seconds).c_str(),
+        direction, r.applied,
         limited ? (r.factor > 4 ? " (limited to 4; it would be more)" : " (limited to 1/4; it would be less)") : "",
         before, r.difficulty);
     return text;
@@ -71,6 +85,7 @@ RetargetRun SimulateRetargets(std::uint64_t seed, const std::vector<HashRateStep
 
 std::optional<std::vector<HashRateStep>> ParseHashRateSteps(std::string_view text, std::string& error) {
     std::vector<HashRateStep> steps;
+    std::uint64_t total = 0;
     std::size_t at = 0;
     while (at <= text.size()) {
         const std::size_t comma = std::min(text.find(',', at), text.size());
@@ -83,17 +98,39 @@ std::optional<std::vector<HashRateStep>> ParseHashRateSteps(std::string_view tex
             const auto [b_end, b_ec] = std::from_chars(part.data() + x + 1, part.data() + part.size(), step.blocks);
             ok = f_ec == std::errc() && f_end == part.data() + x && b_ec == std::errc() &&
                  b_end == part.data() + part.size() && std::isfinite(step.factor) && step.factor > 0 &&
-                 step.blocks > 0 && step.blocks <= 1000000;
+                 step.blocks > 0 && step.blocks <= kMaxSimulatedBlocks;
         }
         if (!ok) {
             error = std::string("'").append(part) +
                     "' is not a step FACTORxBLOCKS (a hash rate factor above 0, x, 1 to 1000000 blocks), as in 1x4032";
             return std::nullopt;
         }
+        total += step.blocks;
+        if (total > kMaxSimulatedBlocks) {
+            error = "the steps add up to more than 1000000 blocks (FACTORxBLOCKS, as in 1x4032)";
+            return std::nullopt;
+        }
         steps.push_back(step);
         at = comma + 1;
     }
     return steps;
+}
+
+std::optional<std::uint64_t> ParseRetargetSeed(std::string_view text) {
+    std::uint64_t seed = 0;
+    const char* end = text.data() + text.size();
+    const bool digits =
+        !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const auto [stop, ec] = std::from_chars(text.data(), end, seed);
+    if (!digits || ec != std::errc() || stop != end) return std::nullopt;
+    return seed;
+}
+
+std::vector<std::string> RetargetSentences(const RetargetRun& run) {
+    std::vector<std::string> out;
+    for (const RetargetStep& r : run.retargets) out.push_back(r.sentence);
+    if (out.empty()) out.emplace_back("no retarget: fewer than 2,016 blocks");
+    return out;
 }
 
 std::string RetargetCsv(const RetargetRun& run) {

@@ -17,6 +17,9 @@ namespace talvoren {
 inline constexpr int kRetargetInterval = 2016;
 inline constexpr double kTargetBlockSeconds = 600;
 inline constexpr double kRetargetSeconds = kRetargetInterval * kTargetBlockSeconds;  // two weeks
+// A chain of blocks to simulate in all: a window draws it at once, and a
+// typo of three more zeros does not fill the memory.
+inline constexpr std::uint64_t kMaxSimulatedBlocks = 1000000;
 
 struct HashRateStep {
     double factor = 1;  // times the starting hash rate
@@ -46,9 +49,17 @@ struct RetargetRun {
 
 RetargetRun SimulateRetargets(std::uint64_t seed, const std::vector<HashRateStep>& steps);
 
-// "1x4032,4x4032" (factor x blocks, comma-separated); nullopt with a reason
-// in error for anything else.
+// "1x4032,4x4032" (factor x blocks, comma-separated, at most
+// kMaxSimulatedBlocks in all); nullopt with a reason in error for anything
+// else.
 std::optional<std::vector<HashRateStep>> ParseHashRateSteps(std::string_view text, std::string& error);
+
+// A seed as decimal digits, 0 to 2^64 - 1; nullopt for anything else.
+std::optional<std::uint64_t> ParseRetargetSeed(std::string_view text);
+
+// What happened, one sentence a retarget (or that there was none): the
+// lines the command line prints and the window lists.
+std::vector<std::string> RetargetSentences(const RetargetRun& run);
 
 // height,block seconds,difficulty,hash rate,target seconds: one line a block
 // after a heading.

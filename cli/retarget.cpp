@@ -28,8 +28,7 @@ int Retarget(const RetargetArgs& args) {
         std::cout << RetargetCsv(run);
         return 0;
     }
-    for (const RetargetStep& r : run.retargets) std::cout << r.sentence << '\n';
-    if (run.retargets.empty()) std::cout << "no retarget: fewer than 2,016 blocks\n";
+    for (const std::string& sentence : RetargetSentences(run)) std::cout << sentence << '\n';
     return 0;
 }
 
@@ -43,9 +42,10 @@ void AddRetarget(CLI::App& app, int& status) {
         ->type_name("N")
         ->capture_default_str();
     retarget
-        ->add_option("--steps", args->steps,
-                     "The network's hash rate as steps FACTORxBLOCKS, comma-separated: 1x4032,4x4032 is the "
-                     "starting rate for 4,032 blocks, then four times it for 4,032 more")
+        ->add_option(
+            "--steps", args->steps,
+            "The network's hash rate as steps FACTORxBLOCKS, comma-separated: 1x4032,4x4032 is the "
+            "starting rate for 4,032 blocks, then four times it for 4,032 more; at most 1,000,000 blocks in all")
         ->type_name("STEPS")
         ->capture_default_str();
     retarget->add_flag("--csv", args->csv,

@@ -279,8 +279,8 @@ def inner(program):
             # The tab bar's scroll arrows are its children too.
             pages = [(i, t) for i, t in enumerate(children(tabs) if tabs is not None else [])
                      if t is not None and t.getRoleName() == "page tab"]
-            if len(pages) < 3:
-                failures.append(f"rounds window: expected its three tabs, found {len(pages)}")
+            if len(pages) < 4:
+                failures.append(f"rounds window: expected its four tabs, found {len(pages)}")
             for index, page in pages:
                 switched = press(page)
                 if not switched:

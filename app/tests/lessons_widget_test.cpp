@@ -10,6 +10,8 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -19,6 +21,8 @@
 #include "app/handouts.h"
 #include "app/lessons.h"
 #include "app/program.h"
+#include "block_header/retarget.h"
+#include "forms/rounds/difficulty_model.h"
 #include "testing/temp_dir.h"
 
 namespace talvoren::forms {
@@ -90,6 +94,43 @@ TEST_F(LessonsWidgetTest, SavedAndOpenedAgainShowsTheSameView) {
     rounds<QSpinBox>("round")->setValue(3);
     EXPECT_EQ(OpenLessonFile(*program, path("a.talvoren")), "");
     EXPECT_EQ(program->roundsWindow().model().step(), 17);
+}
+
+// A lesson on the Difficulty tab keeps its chain: opened again (after the
+// learner tried other steps), the same sentences; one without a chain of its
+// own puts the tab's defaults back.
+TEST_F(LessonsWidgetTest, ALessonOnTheDifficultyTabRepeatsItsChain) {
+    Lesson l = Prepared();
+    l.rounds->tab = "difficulty";
+    l.rounds->retarget_steps = "1x2016,0.25x4032";
+    l.rounds->retarget_seed = "12";
+    ASSERT_EQ(SaveLessonFile(l, path("d.talvoren")), "");
+    EXPECT_EQ(OpenLessonFile(*program, path("d.talvoren")), "");
+    auto* tabs = rounds<QTabWidget>("tabs");
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->currentWidget()->objectName(), "difficultyPage");
+    std::string error;
+    const auto chain = RetargetSentences(SimulateRetargets(12, *ParseHashRateSteps("1x2016,0.25x4032", error)));
+    const auto shown = [&] {
+        std::vector<std::string> out;
+        auto* list = rounds<QListWidget>("retargets");
+        for (int i = 0; list && i < list->count(); ++i) out.push_back(list->item(i)->text().toStdString());
+        return out;
+    };
+    EXPECT_EQ(shown(), chain);
+
+    rounds<QLineEdit>("hashRateSteps")->setText("1x2016");
+    rounds<QPushButton>("simulate")->click();
+    ASSERT_NE(shown(), chain);
+    EXPECT_EQ(OpenLessonFile(*program, path("d.talvoren")), "");
+    EXPECT_EQ(shown(), chain);
+    const Lesson back = CaptureLesson(*program);
+    EXPECT_EQ(back.rounds->retarget_steps, "1x2016,0.25x4032");
+    EXPECT_EQ(back.rounds->retarget_seed, "12");
+
+    ApplyLesson(*program, Prepared());
+    EXPECT_EQ(rounds<QLineEdit>("hashRateSteps")->text(), DifficultyModel::kDefaultSteps);
+    EXPECT_EQ(CaptureLesson(*program).rounds->retarget_steps, "");
 }
 
 struct BadLesson {

@@ -1,14 +1,19 @@
 // The rounds window on the offscreen platform: opened from the control form
 // and from a result line, its words against the engine's own trace, the
-// comparison against a plain bit count, and the block check.
+// comparison against a plain bit count, the block check and the Difficulty
+// tab against the command line's retarget simulation.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
@@ -24,8 +29,10 @@
 #include <vector>
 
 #include "app/program.h"
+#include "block_header/retarget.h"
 #include "engine/message.h"
 #include "forms/rounds/difference_chart.h"
+#include "forms/rounds/difficulty_page.h"
 #include "forms/rounds/round_terms.h"
 #include "testing/sha256_reference.h"
 
@@ -337,6 +344,93 @@ TEST_F(RoundsWidgetTest, BlockCheckOfTheReferenceHeaderIsValid) {
     EXPECT_TRUE(child<QLineEdit>("blockHash")->text().isEmpty());
     click("reference");
     EXPECT_EQ(child<QLabel>("verdict")->text(), "valid");
+}
+
+// ---- the Difficulty tab ----
+
+QList<QPointF> SeriesPoints(QChartView* view, int index) {
+    const auto series = view->chart()->series();
+    if (index >= series.size()) return {};
+    return static_cast<QLineSeries*>(series[index])->points();
+}
+
+// Steps and a seed typed (Enter runs them): the list says what the command
+// line prints, and the charts draw that chain's block times, target line,
+// difficulty and hash rate.
+TEST_F(RoundsWidgetTest, DifficultyTabChartsTheChainTheCommandLinePrints) {
+    rounds().show();
+    rounds().activateWindow();
+    QApplication::setActiveWindow(&rounds());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&rounds()));
+    QTest::keyClick(&rounds(), Qt::Key_D, Qt::AltModifier);
+    auto* page = child<DifficultyPage>("difficultyPage");
+    ASSERT_EQ(child<QTabWidget>("tabs")->currentWidget(), page);
+
+    child<QLineEdit>("hashRateSteps")->setText("1x2016,4x2016,0.5x2016");
+    auto* seed = child<QLineEdit>("retargetSeed");
+    seed->setText("7");
+    QTest::keyClick(seed, Qt::Key_Return);
+
+    std::string error;
+    const RetargetRun cli = SimulateRetargets(7, *ParseHashRateSteps("1x2016,4x2016,0.5x2016", error));
+    const std::vector<std::string> sentences = RetargetSentences(cli);
+    auto* list = child<QListWidget>("retargets");
+    ASSERT_EQ(list->count(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(list->item(i)->text().toStdString(), sentences[static_cast<std::size_t>(i)]);
+    EXPECT_TRUE(child<QLabel>("retargetSummary")->text().startsWith("6,048 blocks in "));
+
+    // A point a day's worth of blocks: their mean time in minutes.
+    const QList<QPointF> minutes = SeriesPoints(page->blockTimeChart(), 0);
+    ASSERT_EQ(minutes.size(), 6048 / 144);
+    for (qsizetype p = 0; p < minutes.size(); ++p) {
+        double seconds = 0;
+        for (std::size_t i = static_cast<std::size_t>(p) * 144; i < static_cast<std::size_t>(p + 1) * 144; ++i)
+            seconds += cli.blocks[i].seconds;
+        EXPECT_NEAR(minutes[p].y(), seconds / 144 / 60, 1e-9) << "point " << p;
+    }
+    const QList<QPointF> target = SeriesPoints(page->blockTimeChart(), 1);
+    ASSERT_EQ(target.size(), 2);
+    EXPECT_EQ(target[0].y(), 10);
+    EXPECT_EQ(target[1], QPointF(6048, 10));
+    // The difficulty holds until each retarget, then is what that retarget set.
+    const QList<QPointF> difficulty = SeriesPoints(page->difficultyChart(), 0);
+    ASSERT_EQ(difficulty.size(), 6);
+    for (const QPointF& p : difficulty)
+        EXPECT_EQ(p.y(), cli.blocks[static_cast<std::size_t>(p.x()) - 1].difficulty) << "height " << p.x();
+    EXPECT_EQ(difficulty[2], QPointF(2017, cli.retargets[0].difficulty));
+    const QList<QPointF> rate = SeriesPoints(page->difficultyChart(), 1);
+    ASSERT_EQ(rate.size(), 6);
+    EXPECT_EQ(rate[2], QPointF(2017, 4));
+    EXPECT_EQ(rate[4], QPointF(4033, 0.5));
+}
+
+// Steps that do not read: the reason under the fields, the charts and list
+// of the last chain kept; a good run clears the reason.
+TEST_F(RoundsWidgetTest, DifficultyTabRefusesBadStepsAndKeepsItsChart) {
+    auto* page = child<DifficultyPage>("difficultyPage");
+    child<QTabWidget>("tabs")->setCurrentWidget(page);
+    rounds().show();
+    auto* list = child<QListWidget>("retargets");
+    ASSERT_EQ(list->count(), 4);  // 1x4032,4x4032
+    const QString first = list->item(0)->text();
+    const QList<QPointF> minutes = SeriesPoints(page->blockTimeChart(), 0);
+    auto* error = child<QLabel>("retargetError");
+    EXPECT_FALSE(error->isVisible());
+
+    child<QLineEdit>("hashRateSteps")->setText("4x");
+    click("simulate");
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_TRUE(error->text().startsWith("Hash rate steps: '4x' is not a step FACTORxBLOCKS"))
+        << error->text().toStdString();
+    EXPECT_EQ(list->count(), 4);
+    EXPECT_EQ(list->item(0)->text(), first);
+    EXPECT_EQ(SeriesPoints(page->blockTimeChart(), 0), minutes);
+
+    child<QLineEdit>("hashRateSteps")->setText("1x1000");
+    click("simulate");
+    EXPECT_FALSE(error->isVisible());
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), "no retarget: fewer than 2,016 blocks");
 }
 
 // The search yields to the event loop; the rounds window does nothing per

@@ -46,11 +46,20 @@ TEST(Retarget, AStepInHashRateMovesTheDifficultyTheSameWayWithinTheLimit) {
     const RetargetStep& after_step = run.retargets[2];  // block 6048, the first interval at x4
     EXPECT_NEAR(after_step.applied, 0.25, 0.02);
     EXPECT_NE(after_step.sentence.find("goes down"), std::string::npos) << after_step.sentence;
+    EXPECT_NE(after_step.sentence.find("x too fast); the target goes down"), std::string::npos) << after_step.sentence;
     EXPECT_NEAR(run.retargets[3].difficulty, 4, 0.4);
     const RetargetStep& slump = run.retargets.back();
     EXPECT_EQ(slump.applied, 4.0);
     EXPECT_GT(slump.factor, 4.0);
     EXPECT_NE(slump.sentence.find("limited to 4"), std::string::npos) << slump.sentence;
+    EXPECT_NE(slump.sentence.find("x too slow)"), std::string::npos) << slump.sentence;
+    EXPECT_EQ(RetargetSentences(run).back(), slump.sentence);
+}
+
+TEST(Retarget, AChainShorterThanOneIntervalSaysItHadNoRetarget) {
+    const RetargetRun run = SimulateRetargets(1, {{4, 2015}});
+    EXPECT_TRUE(run.retargets.empty());
+    EXPECT_EQ(RetargetSentences(run), std::vector<std::string>{"no retarget: fewer than 2,016 blocks"});
 }
 
 // Block times are exponential with mean 600 s at an unchanged hash rate:
@@ -83,7 +92,27 @@ INSTANTIATE_TEST_SUITE_P(Rows, HashRateStepTexts,
                                            StepsRow{"NoFactor", "4032", false}, StepsRow{"ZeroBlocks", "1x0", false},
                                            StepsRow{"ZeroFactor", "0x2016", false},
                                            StepsRow{"TrailingComma", "1x2016,", false},
-                                           StepsRow{"TextAfterBlocks", "1x2016blocks", false}),
+                                           StepsRow{"TextAfterBlocks", "1x2016blocks", false},
+                                           StepsRow{"AMillionBlocksInAll", "1x500000,2x500000", true},
+                                           StepsRow{"MoreThanAMillionInAll", "1x1000000,1x1", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SeedRow {
+    const char* name;
+    const char* text;
+    std::optional<std::uint64_t> seed;
+};
+class SeedTexts : public ::testing::TestWithParam<SeedRow> {};
+
+TEST_P(SeedTexts, ParseOnlyDecimalDigitsThatFit) { EXPECT_EQ(ParseRetargetSeed(GetParam().text), GetParam().seed); }
+
+INSTANTIATE_TEST_SUITE_P(Rows, SeedTexts,
+                         ::testing::Values(SeedRow{"Zero", "0", 0},
+                                           SeedRow{"Largest", "18446744073709551615", UINT64_MAX},
+                                           SeedRow{"OnePastTheLargest", "18446744073709551616", std::nullopt},
+                                           SeedRow{"Empty", "", std::nullopt}, SeedRow{"Negative", "-1", std::nullopt},
+                                           SeedRow{"PlusSign", "+1", std::nullopt},
+                                           SeedRow{"Blank", " 1", std::nullopt}, SeedRow{"Hex", "0x10", std::nullopt}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <set>
 
+#include "block_header/retarget.h"
 #include "engine/hash_source.h"
 
 namespace talvoren::forms {
@@ -103,6 +104,8 @@ std::string ReadRounds(const QJsonObject& o, LessonRounds& r) {
     f.flag("bits", r.bits);
     f.text("header", r.header);
     f.text("header_nonce", r.header_nonce);
+    f.text("retarget_steps", r.retarget_steps);
+    f.text("retarget_seed", r.retarget_seed);
     f.onlyKnown();
     return f.problem();
 }
@@ -142,14 +145,19 @@ std::string LessonProblem(const Lesson& lesson) {
         if (r->hex_bytes && !IsHexBytes(r->message)) return "rounds.message is not hex bytes (pairs of hex digits)";
         if (auto p = NonceProblem(r->nonce, "rounds.nonce"); !p.empty()) return p;
         if (auto p = NonceProblem(r->compare_nonce, "rounds.compare_nonce"); !p.empty()) return p;
-        if (r->tab != "rounds" && r->tab != "constants" && r->tab != "block_check")
-            return "rounds.tab \"" + r->tab + "\" is not rounds, constants or block_check";
+        if (r->tab != "rounds" && r->tab != "constants" && r->tab != "block_check" && r->tab != "difficulty")
+            return "rounds.tab \"" + r->tab + "\" is not rounds, constants, block_check or difficulty";
         if (r->block < 1) return "rounds.block must be 1 or more";
         if (r->round < 0 || r->round > 64) return "rounds.round must be from 0 to 64";
         if (!r->header.empty() && (!IsHex(r->header) || (r->header.size() != 152 && r->header.size() != 160)))
             return "rounds.header must be 152 or 160 hex digits";
         if (!r->header_nonce.empty() && !NonceTextOf(r->header_nonce))
             return "rounds.header_nonce \"" + r->header_nonce + "\" is not a whole number";
+        std::string steps_problem;
+        if (!r->retarget_steps.empty() && !ParseHashRateSteps(r->retarget_steps, steps_problem))
+            return "rounds.retarget_steps: " + steps_problem;
+        if (!r->retarget_seed.empty() && !ParseRetargetSeed(r->retarget_seed))
+            return "rounds.retarget_seed \"" + r->retarget_seed + "\" is not a whole number from 0 to 2^64 - 1";
     }
     if (const auto& c = lesson.control) {
         if (c->message.size() > kMaxLessonMessageBytes)
@@ -237,6 +245,10 @@ std::string WriteLesson(const Lesson& lesson) {
         o.insert("bits", r->bits);
         o.insert("header", Q(r->header));
         o.insert("header_nonce", Q(r->header_nonce));
+        // Only where set, so a lesson without a chain of its own opens in
+        // builds from before the Difficulty tab.
+        if (!r->retarget_steps.empty()) o.insert("retarget_steps", Q(r->retarget_steps));
+        if (!r->retarget_seed.empty()) o.insert("retarget_seed", Q(r->retarget_seed));
         root.insert("rounds", o);
     }
     if (const auto& c = lesson.control) {

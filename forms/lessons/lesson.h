@@ -1,6 +1,6 @@
 #pragma once
-// A lesson: the view a teacher prepares (the Rounds window's hash, step, tab
-// and comparison, the Control Form's message, nonce, limit and switches, the
+// A lesson: the view a teacher prepares (the Rounds window's hash, step, tab,
+// comparison and retarget chain, the Control Form's message, nonce, limit and switches, the
 // windows open) with a title and a text for the learner. Saved as a
 // `.talvoren` file: JSON with a format version. A file that is damaged, of a
 // newer version, too large or holds a value out of range is refused whole,
@@ -27,11 +27,14 @@ struct LessonRounds {
     std::string compare_message, compare_nonce;
     int block = 1;               // from 1
     int round = 0;               // 0..63; 64 is the block's final addition
-    std::string tab = "rounds";  // rounds, constants, block_check
+    std::string tab = "rounds";  // rounds, constants, block_check, difficulty
     bool bits = false;
     // The Block check tab's header (152 or 160 hex digits) and nonce; empty:
     // the reference block.
     std::string header, header_nonce;
+    // The Difficulty tab's hash rate steps and seed, as talvoren-cli retarget
+    // takes them; empty: the tab's own.
+    std::string retarget_steps, retarget_seed;
     friend bool operator==(const LessonRounds&, const LessonRounds&) = default;
 };
 

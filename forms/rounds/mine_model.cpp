@@ -141,6 +141,8 @@ MineStatus MineModel::poll() {
     miner_.reset();
     status_.running = false;
     status_.hashes = r.hashes;
+    // Nothing is left to wait for once the run has ended.
+    status_.time_left.clear();
     tell_rolls(r.position);
     if (r.found) {
         status_.found = CheckHeader(r.header, target_);

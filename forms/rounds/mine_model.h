@@ -24,7 +24,7 @@ struct MineStatus {
     bool running = false;
     std::uint64_t hashes = 0;
     double rate = 0;                 // headers a second so far
-    std::string time_left;           // on average, at that rate ("3.5 minutes")
+    std::string time_left;           // on average, at that rate ("3.5 minutes"); empty once ended
     std::uint32_t time = 0;          // the time field now being mined
     std::vector<std::string> rolls;  // each time the nonces ran out, in order
     // Once the run has ended: the found header checked at the target, or

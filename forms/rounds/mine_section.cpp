@@ -190,11 +190,14 @@ void MineSection::refresh() {
     for (; rolls_shown_ < s.rolls.size(); ++rolls_shown_)
         log_->appendPlainText(QString::fromStdString(s.rolls[rolls_shown_]));
     const QLocale locale(QLocale::English);
-    progress_->setText(tr("%1 hashes, %2 hashes/s, time %3, expected time left %4")
-                           .arg(locale.toString(static_cast<qulonglong>(s.hashes)),
-                                locale.toString(static_cast<qulonglong>(s.rate)),
-                                QStringLiteral("%1").arg(s.time, 8, 16, QLatin1Char('0')),
-                                s.time_left.empty() ? tr("unknown") : QString::fromStdString(s.time_left)));
+    const QString done =
+        tr("%1 hashes, %2 hashes/s, time %3")
+            .arg(locale.toString(static_cast<qulonglong>(s.hashes)), locale.toString(static_cast<qulonglong>(s.rate)),
+                 QStringLiteral("%1").arg(s.time, 8, 16, QLatin1Char('0')));
+    progress_->setText(s.running
+                           ? tr("%1, expected time left %2")
+                                 .arg(done, s.time_left.empty() ? tr("unknown") : QString::fromStdString(s.time_left))
+                           : done);
     if (s.running) return;
     timer_->stop();
     log_->appendPlainText(Latin1(s.message));

@@ -15,6 +15,7 @@
 
 #include "forms/gui/text_zoom.h"
 #include "forms/rounds/block_check_page.h"
+#include "forms/rounds/difficulty_page.h"
 #include "forms/rounds/explanation.h"
 #include "forms/rounds/mine_section.h"
 #include "forms/rounds/round_terms.h"
@@ -40,13 +41,15 @@ RoundsWindow::RoundsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("RoundsWindow"));
     setAccessibleName(tr("Rounds"));
     setAccessibleDescription(
-        tr("SHA-256 step by step: each round explained, where the constants come from, and a block header check"));
+        tr("SHA-256 step by step: each round explained, where the constants come from, a block header check, and why "
+           "the target moves"));
 
     rounds_ = new RoundsPage;
     rounds_->latest_hash = [this] { return latest_hash ? latest_hash() : HashSource{}; };
     // The comparison's columns and chart widen the page: it lays itself out again.
     rounds_->on_grown = [this] { reflowRounds(); };
     block_check_ = new BlockCheckPage;
+    difficulty_ = new DifficultyPage;
 
     tabs_ = new QTabWidget;
     tabs_->setObjectName(QStringLiteral("tabs"));
@@ -57,6 +60,7 @@ RoundsWindow::RoundsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     tabs_->addTab(rounds_area, tr("&Rounds"));
     tabs_->addTab(buildConstantsTab(), tr("C&onstants"));
     tabs_->addTab(block_check_, tr("Block chec&k"));
+    tabs_->addTab(difficulty_, tr("&Difficulty"));
     // A mined header's first hash, round by round: the 80 bytes are its message.
     block_check_->mineSection()->open_in_rounds = [this](const std::string& header_bytes) {
         rounds_->showHash(HashSource{header_bytes, {}});

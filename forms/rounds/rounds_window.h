@@ -1,7 +1,8 @@
 #pragma once
 // "Rounds": one hash step by step as the engine held it and explained, where
-// the constants come from, and the block header check, on three tabs. The
-// window only holds the pages; each page is a thin Qt view over its model.
+// the constants come from, the block header check, and why the target moves
+// (the difficulty's retargets), on four tabs. The window only holds the
+// pages; each page is a thin Qt view over its model.
 
 #include <QWidget>
 
@@ -14,6 +15,7 @@ class QTabWidget;
 namespace talvoren::forms {
 
 class BlockCheckPage;
+class DifficultyPage;
 
 class RoundsWindow : public QWidget {
     Q_OBJECT
@@ -53,6 +55,7 @@ private:
     QTabWidget* tabs_;
     RoundsPage* rounds_;
     BlockCheckPage* block_check_;
+    DifficultyPage* difficulty_;
 };
 
 }  // namespace talvoren::forms

@@ -22,8 +22,10 @@ Lesson FullLesson() {
     r.compare_nonce = "";
     r.block = 1;
     r.round = 5;
-    r.tab = "rounds";
+    r.tab = "difficulty";
     r.bits = true;
+    r.retarget_steps = "1x2016,4x2016";
+    r.retarget_seed = "7";
     l.rounds = r;
     l.control = LessonControl{"I am Orvantis", "0", "0000ffff", false, true, false};
     l.windows = {"rounds", "statistics"};
@@ -79,6 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"nonce_too_large", With(R"("control": {"nonce": "9007199254740993"})"), "control.nonce"},
         BadFile{"bad_hex_bytes", With(R"("rounds": {"message": "6a0", "hex_bytes": true})"), "not hex bytes"},
         BadFile{"unknown_tab", With(R"("rounds": {"tab": "charts"})"), "rounds.tab \"charts\""},
+        BadFile{"retarget_steps_without_blocks", With(R"("rounds": {"retarget_steps": "4x"})"),
+                "rounds.retarget_steps: '4x' is not a step FACTORxBLOCKS"},
+        BadFile{"retarget_seed_negative", With(R"("rounds": {"retarget_seed": "-1"})"), "rounds.retarget_seed \"-1\""},
         BadFile{"short_header", With(R"("rounds": {"header": "0011"})"), "152 or 160 hex digits"},
         BadFile{"limit_not_hex", With(R"("control": {"limit": "0x00ffff"})"), "control.limit"},
         BadFile{"limit_too_long", With(R"("control": {"limit": "000000fff"})"), "control.limit"},

@@ -63,6 +63,7 @@ TEST_F(MineModelTest, FindsTheMinersFirstHeaderAndShowsItAsTheCheckDoes) {
     EXPECT_TRUE(s.found->valid) << s.found->reason;
     EXPECT_GE(s.found->leading_zero_bits, 12);
     EXPECT_DOUBLE_EQ(s.rate, static_cast<double>(s.hashes) / 2);
+    EXPECT_EQ(s.time_left, "") << "a found header has no time left to wait";
     EXPECT_EQ(model_.foundBytes().size(), 80u);
 
     MiningJob job;
