@@ -99,16 +99,16 @@ constexpr std::array<char, 16> ValueTable(F f) {
 // the low half of a byte, and nothing in the high half.
 template <unsigned N>
 inline __m256i SplitDigits(__m256i text) {
-    constexpr unsigned low_bits = (1u << (N % 4)) - 1;
-    constexpr auto split = ValueTable([](unsigned v) { return (v & low_bits) | (v & ~low_bits) << 4; });
-    return _mm256_shuffle_epi8(Table(split), LowNibbles(text));
+    constexpr unsigned kLowBits = (1u << (N % 4)) - 1;
+    constexpr auto kSplitTable = ValueTable([](unsigned v) { return (v & kLowBits) | (v & ~kLowBits) << 4; });
+    return _mm256_shuffle_epi8(Table(kSplitTable), LowNibbles(text));
 }
 template <unsigned N>
 inline __m256i RotateDigits(__m256i text) {
-    constexpr int bits = 8 * (N / 4) + 4 + N % 4;
-    static_assert(bits < 64);
+    constexpr int kBits = 8 * (N / 4) + 4 + N % 4;
+    static_assert(kBits < 64);
     const __m256i split = SplitDigits<N>(text);
-    return DigitChars(_mm256_or_si256(_mm256_srli_epi64(split, bits), _mm256_slli_epi64(split, 64 - bits)));
+    return DigitChars(_mm256_or_si256(_mm256_srli_epi64(split, kBits), _mm256_slli_epi64(split, 64 - kBits)));
 }
 template <unsigned N>
 inline __m256i ShiftDigits(__m256i text) {
@@ -173,7 +173,7 @@ struct Avx2Ops {
     }
     // Four bytes of each lane, most significant first, in the lane order
     // DigitsOfValues expects.
-    static void message_words(const unsigned char (&bytes)[kLanes][rounds::kBlockBytes], std::array<Word, 64>& W) {
+    static void messageWords(const unsigned char (&bytes)[kLanes][rounds::kBlockBytes], std::array<Word, 64>& W) {
         const auto at = [&](std::size_t lane, std::size_t t) {
             std::uint32_t x;
             std::memcpy(&x, bytes[lane] + 4 * t, 4);
@@ -183,7 +183,7 @@ struct Avx2Ops {
             W[t] = DigitsOfValues(
                 _mm256_setr_epi32(at(0, t), at(1, t), at(4, t), at(5, t), at(2, t), at(3, t), at(6, t), at(7, t)));
     }
-    static HexWord lane_word(const Word& w, std::size_t lane) {
+    static HexWord laneWord(const Word& w, std::size_t lane) {
         alignas(32) char digits[64];
         _mm256_store_si256(reinterpret_cast<__m256i*>(digits), w.lo);
         _mm256_store_si256(reinterpret_cast<__m256i*>(digits + 32), w.hi);

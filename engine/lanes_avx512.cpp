@@ -112,7 +112,7 @@ struct Avx512Ops {
         const __m512i v = _mm512_set1_epi64(digits);
         return {v, v};
     }
-    static void message_words(const unsigned char (&bytes)[kLanes][rounds::kBlockBytes], std::array<Word, 64>& W) {
+    static void messageWords(const unsigned char (&bytes)[kLanes][rounds::kBlockBytes], std::array<Word, 64>& W) {
         const auto at = [&](std::size_t lane, std::size_t t) {
             int x;
             std::memcpy(&x, bytes[lane] + 4 * t, 4);
@@ -123,7 +123,7 @@ struct Avx512Ops {
                                                    at(10, t), at(11, t), at(4, t), at(5, t), at(12, t), at(13, t),
                                                    at(6, t), at(7, t), at(14, t), at(15, t)));
     }
-    static HexWord lane_word(const Word& w, std::size_t lane) {
+    static HexWord laneWord(const Word& w, std::size_t lane) {
         alignas(64) char digits[128];
         _mm512_store_si512(digits, w.lo);
         _mm512_store_si512(digits + 64, w.hi);

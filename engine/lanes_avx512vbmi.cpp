@@ -102,8 +102,8 @@ constexpr ByteTable kNotChars = DecodeTable([](unsigned v) { return kDigitChars[
 // result digit in the low half of a byte, and nothing in the high half.
 template <unsigned N>
 inline __m512i SplitDigits(__m512i text) {
-    constexpr unsigned low_bits = (1u << (N % 4)) - 1;
-    static constexpr ByteTable kSplit = DecodeTable([](unsigned v) { return (v & low_bits) | (v & ~low_bits) << 4; });
+    constexpr unsigned kLowBits = (1u << (N % 4)) - 1;
+    static constexpr ByteTable kSplit = DecodeTable([](unsigned v) { return (v & kLowBits) | (v & ~kLowBits) << 4; });
     return Decode(kSplit, text);
 }
 template <unsigned N>
@@ -161,7 +161,7 @@ struct VbmiOps {
     // Each lane's four bytes as they stand in the block, most significant
     // first, in the low half of its 64-bit element: digit j (of 16^j) is the
     // four bits at 8 (3 - j / 2) + 4 (j % 2).
-    static void message_words(const unsigned char (&bytes)[kLanes][rounds::kBlockBytes], std::array<Word, 64>& W) {
+    static void messageWords(const unsigned char (&bytes)[kLanes][rounds::kBlockBytes], std::array<Word, 64>& W) {
         const __m512i where = _mm512_set1_epi64(0x04000c0814101c18);
         const auto at = [&](std::size_t lane, std::size_t t) {
             std::uint32_t x;
@@ -176,7 +176,7 @@ struct VbmiOps {
         };
         for (std::size_t t = 0; t < 16; ++t) W[t] = {eight(0, t), eight(8, t)};
     }
-    static HexWord lane_word(const Word& w, std::size_t lane) {
+    static HexWord laneWord(const Word& w, std::size_t lane) {
         alignas(64) char digits[128];
         _mm512_store_si512(digits, w.lo);
         _mm512_store_si512(digits + 64, w.hi);

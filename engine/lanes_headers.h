@@ -176,7 +176,7 @@ private:
 template <class Ops>
 void HashHeaderNonces(const HeaderMidstate& header, std::uint32_t first_nonce, std::size_t count, HexWord* out) {
     using Word = typename Ops::Word;
-    constexpr std::size_t L = Ops::kLanes;
+    constexpr std::size_t kLanes = Ops::kLanes;
 
     // Bytes 64..79 of the header, then 0x80, zeros and the length, 640 bits.
     unsigned char block[kBlockBytes] = {};
@@ -184,7 +184,7 @@ void HashHeaderNonces(const HeaderMidstate& header, std::uint32_t first_nonce, s
     block[16] = 0x80;
     block[62] = 0x02;
     block[63] = 0x80;
-    alignas(64) unsigned char bytes[L][kBlockBytes];
+    alignas(64) unsigned char bytes[kLanes][kBlockBytes];
     for (auto& lane : bytes) std::memcpy(lane, block, kBlockBytes);
 
     std::array<Word, 8> midstate;
@@ -201,7 +201,7 @@ void HashHeaderNonces(const HeaderMidstate& header, std::uint32_t first_nonce, s
         const std::uint32_t value = static_cast<std::uint32_t>(block[4 * t]) << 24 |
                                     static_cast<std::uint32_t>(block[4 * t + 1]) << 16 |
                                     static_cast<std::uint32_t>(block[4 * t + 2]) << 8 | block[4 * t + 3];
-        words[t] = Ops::broadcast(HexWord::from_value(value));
+        words[t] = Ops::broadcast(HexWord::fromValue(value));
     }
     FixedCompression<Ops> first_part;
     first_part.prepare(fixed_words, words, midstate);
@@ -216,19 +216,19 @@ void HashHeaderNonces(const HeaderMidstate& header, std::uint32_t first_nonce, s
     std::array<Word, 64> W;
     std::array<Word, 64> second_block;
     while (count > 0) {
-        const std::size_t n = std::min(count, L);
+        const std::size_t n = std::min(count, kLanes);
         // Lanes past count repeat the last nonce; their words are dropped.
-        for (std::size_t s = 0; s < L; ++s) {
+        for (std::size_t s = 0; s < kLanes; ++s) {
             const std::uint32_t nonce = first_nonce + static_cast<std::uint32_t>(std::min(s, n - 1));
             for (std::size_t i = 0; i < 4; ++i) bytes[s][12 + i] = static_cast<unsigned char>(nonce >> (8 * i));
         }
-        Ops::message_words(bytes, W);
+        Ops::messageWords(bytes, W);
         std::array<Word, 8> first;
         first_part.compress(W, midstate, first);
         for (std::size_t j = 0; j < 8; ++j) second_block[j] = first[j];
         std::array<Word, 8> second;
         second_part.compress(second_block, initial, second);
-        for (std::size_t s = 0; s < n; ++s) out[s] = Ops::lane_word(second[7], s);
+        for (std::size_t s = 0; s < n; ++s) out[s] = Ops::laneWord(second[7], s);
         first_nonce += static_cast<std::uint32_t>(n);
         out += n;
         count -= n;

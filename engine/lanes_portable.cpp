@@ -75,15 +75,15 @@ inline U8 LowFour(U64 v) { return reinterpret_cast<U8>(v & 0x0f0f0f0f0f0f0f0fULL
 // nothing in the high half.
 template <unsigned N, bool Rotate>
 inline U8 MoveDigits(U8 text) {
-    constexpr unsigned bits = 8 * (N / 4) + 4 + N % 4;
-    static_assert(bits < 64);
-    constexpr std::uint8_t low_bits = (1u << (N % 4)) - 1;
+    constexpr unsigned kBits = 8 * (N / 4) + 4 + N % 4;
+    static_assert(kBits < 64);
+    constexpr std::uint8_t kLowBits = (1u << (N % 4)) - 1;
     const U8 n = Nibbles(text);
-    const U64 split = reinterpret_cast<U64>((n & low_bits) | ((n & static_cast<std::uint8_t>(15 & ~low_bits)) << 4));
+    const U64 split = reinterpret_cast<U64>((n & kLowBits) | ((n & static_cast<std::uint8_t>(15 & ~kLowBits)) << 4));
     if constexpr (Rotate)
-        return DigitChars(reinterpret_cast<U8>((split >> bits) | (split << (64 - bits))));
+        return DigitChars(reinterpret_cast<U8>((split >> kBits) | (split << (64 - kBits))));
     else
-        return DigitChars(reinterpret_cast<U8>(split >> bits));
+        return DigitChars(reinterpret_cast<U8>(split >> kBits));
 }
 
 // Each digit's value (one operand's plus 240) and the 64-bit elements added:
@@ -153,7 +153,7 @@ struct PortableOps {
         }
         return out;
     }
-    static void message_words(const unsigned char (&bytes)[kLanes][rounds::kBlockBytes], std::array<Word, 64>& W) {
+    static void messageWords(const unsigned char (&bytes)[kLanes][rounds::kBlockBytes], std::array<Word, 64>& W) {
         const auto at = [&](std::size_t lane, std::size_t t) {
             const unsigned char* b = bytes[lane] + 4 * t;
             return SpreadDigits(static_cast<std::uint32_t>(b[0]) << 24 | static_cast<std::uint32_t>(b[1]) << 16 |
@@ -164,7 +164,7 @@ struct PortableOps {
                 return DigitChars(reinterpret_cast<U8>(U64{at(2 * k, t), at(2 * k + 1, t)}));
             });
     }
-    static HexWord lane_word(const Word& w, std::size_t lane) {
+    static HexWord laneWord(const Word& w, std::size_t lane) {
         const char* digits = reinterpret_cast<const char*>(&w.digits[lane / 2]) + 8 * (lane % 2);
         char text[8];
         for (std::size_t j = 0; j < 8; ++j) text[j] = digits[7 - j];

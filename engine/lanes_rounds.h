@@ -8,9 +8,9 @@
 // not_, add, each returning its result), and:
 //   kLanes
 //   broadcast(HexWord)                      the same digits in every lane
-//   message_words(bytes, W)                 W[0..15] from each lane's 64 bytes
+//   messageWords(bytes, W)                 W[0..15] from each lane's 64 bytes
 //                                           of the block, two digits a byte
-//   lane_word(Word, lane)                   one lane's digits as a HexWord
+//   laneWord(Word, lane)                   one lane's digits as a HexWord
 
 #include <algorithm>
 #include <array>
@@ -116,17 +116,17 @@ struct Interleaved {
     static Word broadcast(const HexWord& w) {
         return each([&](std::size_t) { return Ops::broadcast(w); });
     }
-    static void message_words(const unsigned char (&bytes)[kLanes][kBlockBytes], std::array<Word, 64>& W) {
+    static void messageWords(const unsigned char (&bytes)[kLanes][kBlockBytes], std::array<Word, 64>& W) {
         for (std::size_t k = 0; k < N; ++k) {
             unsigned char part[Ops::kLanes][kBlockBytes];
             std::memcpy(part, bytes[k * Ops::kLanes], sizeof part);
             std::array<typename Ops::Word, 64> words;
-            Ops::message_words(part, words);
+            Ops::messageWords(part, words);
             for (std::size_t t = 0; t < 16; ++t) W[t][k] = words[t];
         }
     }
-    static HexWord lane_word(const Word& w, std::size_t lane) {
-        return Ops::lane_word(w[lane / Ops::kLanes], lane % Ops::kLanes);
+    static HexWord laneWord(const Word& w, std::size_t lane) {
+        return Ops::laneWord(w[lane / Ops::kLanes], lane % Ops::kLanes);
     }
 };
 
@@ -145,27 +145,27 @@ const std::array<typename Ops::Word, 64>& RoundConstants() {
 // digests are dropped.
 template <class Ops, class NonceOf>
 void HashBatch(std::string_view text, NonceOf nonce, std::size_t count, Digest* out) {
-    constexpr std::size_t L = Ops::kLanes;
-    std::array<LaneMessage, L> lane;
+    constexpr std::size_t kLanes = Ops::kLanes;
+    std::array<LaneMessage, kLanes> lane;
     std::size_t blocks = 0;
-    for (std::size_t s = 0; s < L; ++s) {
+    for (std::size_t s = 0; s < kLanes; ++s) {
         SetNonce(lane[s], text, nonce(std::min(s, count - 1)));
         blocks = std::max(blocks, lane[s].blocks);
     }
     const auto& K = RoundConstants<Ops>();
     std::array<typename Ops::Word, 8> hash;
     for (std::size_t j = 0; j < 8; ++j) hash[j] = Ops::broadcast(kInitialHash[j]);
-    alignas(64) unsigned char bytes[L][kBlockBytes];
+    alignas(64) unsigned char bytes[kLanes][kBlockBytes];
     std::array<typename Ops::Word, 64> W;
     for (std::size_t b = 0; b < blocks; ++b) {
-        for (std::size_t s = 0; s < L; ++s) PadBlock(text, lane[s], b, bytes[s]);
-        Ops::message_words(bytes, W);
+        for (std::size_t s = 0; s < kLanes; ++s) PadBlock(text, lane[s], b, bytes[s]);
+        Ops::messageWords(bytes, W);
         CompressWords<Ops>(W, K, hash);
         // A lane whose message ends here is done; later blocks are padding
         // for the longer lanes only.
         for (std::size_t s = 0; s < count; ++s)
             if (lane[s].blocks == b + 1)
-                for (std::size_t j = 0; j < 8; ++j) out[s][j] = Ops::lane_word(hash[j], s);
+                for (std::size_t j = 0; j < 8; ++j) out[s][j] = Ops::laneWord(hash[j], s);
     }
 }
 

@@ -54,20 +54,20 @@ protected:
     // libcrypto, and that nothing is written past count. The single-lane
     // engine checks every digest, or one lane per batch (a different lane for
     // each message length) where a sweep would spend most of its time there.
-    void ExpectDigests(std::string_view message, std::uint64_t first, std::size_t count, bool every_lane = true) {
+    void expectDigests(std::string_view message, std::uint64_t first, std::size_t count, bool every_lane = true) {
         std::vector<Digest> out(count + 1, Sentinel());
         GetParam().hash(message, first, count, out.data());
         for (std::size_t i = 0; i < count; ++i) {
             const std::string m = WithNonce(message, first + i);
             ASSERT_EQ(Text(out[i]), ReferenceSha256Hex(m)) << "length " << message.size() << ", nonce " << first + i;
-            if (every_lane || i % Lanes() == message.size() % Lanes()) {
+            if (every_lane || i % lanes() == message.size() % lanes()) {
                 ASSERT_EQ(Text(out[i]), Text(HashPadded(PaddedHex(m))))
                     << "length " << message.size() << ", nonce " << first + i;
             }
         }
         EXPECT_EQ(out[count], Sentinel()) << "written past count " << count;
     }
-    std::size_t Lanes() const { return GetParam().lanes; }
+    std::size_t lanes() const { return GetParam().lanes; }
 };
 
 // Every place the nonce digits, the 0x80 byte and the length field can take
@@ -75,7 +75,7 @@ protected:
 TEST_P(LaneVariants, EveryMessageLengthUpTo300) {
     std::mt19937_64 rng(300);
     for (std::size_t length = 0; length <= 300; ++length)
-        ExpectDigests(RandomBytes(rng, length), rng() >> (rng() % 64), Lanes(), false);
+        expectDigests(RandomBytes(rng, length), rng() >> (rng() % 64), lanes(), false);
 }
 
 // Runs of two batches straddling each digit-count boundary up to 10^12; the
@@ -86,22 +86,22 @@ TEST_P(LaneVariants, NoncesAcrossDigitCountBoundaries) {
     std::uint64_t power = 1;
     for (std::size_t digits = 1; digits <= 12; ++digits) {
         power *= 10;
-        const std::uint64_t first = power - Lanes() / 2 - 1;
+        const std::uint64_t first = power - lanes() / 2 - 1;
         for (const std::size_t length : {55 - digits, 119 - digits, std::size_t{13}}) {
             SCOPED_TRACE("boundary 10^" + std::to_string(digits) + ", length " + std::to_string(length));
             const std::string message = RandomBytes(rng, length);
             if (length != 13) {
                 ASSERT_EQ(Blocks(WithNonce(message, power)), Blocks(WithNonce(message, power - 1)) + 1);
             }
-            ExpectDigests(message, first, 2 * Lanes());
+            expectDigests(message, first, 2 * lanes());
         }
     }
 }
 
 TEST_P(LaneVariants, LargestNoncesAndWrapToZero) {
     constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
-    ExpectDigests("I am Orvantis", kMax - Lanes() + 1, Lanes());
-    ExpectDigests("wraps", kMax - 1, Lanes());
+    expectDigests("I am Orvantis", kMax - lanes() + 1, lanes());
+    expectDigests("wraps", kMax - 1, lanes());
 }
 
 // Lanes past count repeat the last counted nonce: here the next nonces would
@@ -110,9 +110,9 @@ TEST_P(LaneVariants, PartialBatchWritesOnlyCount) {
     const std::string message(54, 'x');
     ASSERT_EQ(Blocks(WithNonce(message, 9)), 1u);
     ASSERT_EQ(Blocks(WithNonce(message, 10)), 2u);
-    for (std::size_t count = 0; count < Lanes(); ++count) {
+    for (std::size_t count = 0; count < lanes(); ++count) {
         SCOPED_TRACE("count " + std::to_string(count));
-        ExpectDigests(message, 10 - count, count);
+        expectDigests(message, 10 - count, count);
     }
 }
 

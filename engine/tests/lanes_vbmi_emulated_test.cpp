@@ -86,7 +86,7 @@ TEST(EmulatedVbmiLanes, BlockHeadersFromTheirMidstate) {
         midstate.midstate = kInitialHash;
         std::string block;
         for (std::size_t i = 0; i < 64; ++i)
-            block += HexWord::from_value(static_cast<unsigned char>(header[i])).text().substr(6);
+            block += HexWord::fromValue(static_cast<unsigned char>(header[i])).text().substr(6);
         CompressBlock<HexWordOps>(block, kRoundConstants, midstate.midstate);
         std::copy(header.begin() + 64, header.begin() + 76, midstate.tail.begin());
         const auto first = static_cast<std::uint32_t>(rng());
