@@ -9,6 +9,8 @@
 
 #include "forms/rounds/rounds_page.h"
 
+class QAction;
+class QMenu;
 class QTabWidget;
 
 namespace talvoren::forms {
@@ -36,6 +38,14 @@ public:
     // never larger than the screen.
     void placeBeside(const QRect& occupied);
 
+    // "File" at the right of the tabs, the window's menu in sight: the
+    // program's groups (the lesson, the handouts) go above the pictures for
+    // slides, each group closed by a separator.
+    void addFileActions(const QList<QAction*>& actions);
+    QMenu* fileMenu() const { return file_menu_; }
+    // The round table, schedule and difference chart for slides.
+    const QList<QAction*>& slideActions() const { return rounds_->slideActions(); }
+
     // Text zoom (TextZoom): fonts, tables and fields `factor` times their
     // built size; the page lays itself out again.
     void setZoom(double factor);
@@ -53,6 +63,8 @@ private:
     QTabWidget* tabs_;
     RoundsPage* rounds_;
     BlockCheckPage* block_check_;
+    QMenu* file_menu_;
+    QAction* slides_start_;  // the separator above the pictures
 };
 
 }  // namespace talvoren::forms
