@@ -56,16 +56,16 @@ void DifferenceChart::paintEvent(QPaintEvent*) {
     }
 }
 
-void DifferenceChart::draw(QPainter& p, const QRect& whole) const {
+void DifferenceChart::draw(QPainter& p, const QRect& bounds) const {
     const QPalette& pal = palette();
     p.save();
     p.setFont(font());  // a slide's painter starts with its device's font
-    p.fillRect(whole, pal.color(QPalette::Base));
-    const QRect area = plotArea(whole);
+    p.fillRect(bounds, pal.color(QPalette::Base));
+    const QRect area = plotArea(bounds);
     p.setPen(pal.color(QPalette::Text));
     const auto y_of = [&](int bits) { return area.bottom() - bits * area.height() / kMaxBits; };
     for (int bits : {0, 128, 256})
-        p.drawText(QRect(whole.left(), y_of(bits) - 10, area.left() - whole.left() - 4, 20),
+        p.drawText(QRect(bounds.left(), y_of(bits) - 10, area.left() - bounds.left() - 4, 20),
                    Qt::AlignRight | Qt::AlignVCenter, QString::number(bits));
     for (int round : {0, 16, 32, 48, 63}) {
         const int x = area.left() + (2 * round + 1) * area.width() / 128;

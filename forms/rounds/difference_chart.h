@@ -22,9 +22,9 @@ public:
     const std::array<int, 64>* totals() const { return has_data_ ? &totals_ : nullptr; }
     // The bar a point of the widget falls on, or -1.
     int roundAt(QPoint at) const;
-    // The axes, bars and half line into `area` of any painter: the widget,
+    // The axes, bars and half line into `bounds` of any painter: the widget,
     // or a slide.
-    void draw(QPainter& p, const QRect& area) const;
+    void draw(QPainter& p, const QRect& bounds) const;
 
     std::function<void(int round)> on_round_clicked;
 
