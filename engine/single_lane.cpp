@@ -1,7 +1,5 @@
 #include "engine/single_lane.h"
 
-#include <ranges>
-
 #include "engine/compress.h"
 #include "engine/processor.h"
 
@@ -27,8 +25,11 @@ std::span<const Conversions> AllConversions() {
 
 const Conversions& ActiveConversions() {
     static const Conversions& active = [&]() -> const Conversions& {
-        for (const Conversions& c : AllConversions() | std::views::reverse)
-            if (c.supported() && c.fast_here()) return c;
+        // The newest first. Reverse iterators, not std::views::reverse: the
+        // fuzz build's clang 14 cannot compile that view with libstdc++ 12.
+        const auto all = AllConversions();
+        for (auto c = all.rbegin(); c != all.rend(); ++c)
+            if (c->supported() && c->fast_here()) return *c;
         return AllConversions().front();
     }();
     return active;

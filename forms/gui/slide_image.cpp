@@ -95,20 +95,21 @@ QString WriteSlide(const SlidePainter& paint, SlideSize size, const SlideFile& f
     return {};
 }
 
-QMenu* SlideExportMenu(const QString& title, const QString& stem, SlidePainter paint, QWidget* parent,
+QMenu* SlideExportMenu(const QString& menu_title, const SlideSubject& subject, SlidePainter paint, QWidget* parent,
                        std::function<bool()> ready) {
-    auto* menu = new QMenu(title, parent);
+    auto* menu = new QMenu(menu_title, parent);
     for (const SlideSize size : kSlideSizes) {
         auto* entry = menu->addAction(QString::fromStdString(SlideSizeLabel(size)) + "…");
         QObject::connect(entry, &QAction::triggered, parent, [=] {
             QString filter;
             const QString chosen = QFileDialog::getSaveFileName(
-                parent->window(), title, QString::fromStdString(SuggestedSlideName(stem.toStdString(), size)),
+                parent->window(), menu_title,
+                QString::fromStdString(SuggestedSlideName(subject.stem.toStdString(), size)),
                 QStringLiteral("PNG pictures (*.png);;SVG drawings (*.svg)"), &filter);
             if (chosen.isEmpty()) return;
             const SlideFile file = SlideFileFor(chosen.toStdString(), filter.toStdString());
-            if (const QString problem = WriteSlide(paint, size, file, title); !problem.isEmpty())
-                QMessageBox::warning(parent->window(), title, problem);
+            if (const QString problem = WriteSlide(paint, size, file, subject.title); !problem.isEmpty())
+                QMessageBox::warning(parent->window(), menu_title, problem);
         });
     }
     if (ready)

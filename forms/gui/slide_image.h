@@ -35,11 +35,18 @@ QImage SlideImage(const SlidePainter& paint, SlideSize size);
 // in one line, or empty.
 QString WriteSlide(const SlidePainter& paint, SlideSize size, const SlideFile& file, const QString& title);
 
-// One entry per slide size ("1920 × 1080…"), each asking for the file (PNG
-// or SVG by its name or the dialog's filter) and writing it; `stem` starts
-// the suggested file name. `ready`, when given, says whether there is
-// anything to draw (the entries are greyed out otherwise).
-QMenu* SlideExportMenu(const QString& title, const QString& stem, SlidePainter paint, QWidget* parent,
+// What a picture shows: the SVG's title, and the start of the suggested
+// file name ("round-table-1920x1080.png").
+struct SlideSubject {
+    QString title;
+    QString stem;
+};
+
+// `menu_title` with one entry per slide size ("1920 × 1080…"), each asking
+// for the file (PNG or SVG by its name or the dialog's filter) and writing
+// it. `ready`, when given, says whether there is anything to draw (the
+// entries are greyed out otherwise).
+QMenu* SlideExportMenu(const QString& menu_title, const SlideSubject& subject, SlidePainter paint, QWidget* parent,
                        std::function<bool()> ready = {});
 
 }  // namespace talvoren::forms

@@ -106,15 +106,18 @@ RoundsPage::RoundsPage(QWidget* parent) : QWidget(parent) {
 }
 
 void RoundsPage::addSlideActions() {
-    const auto add = [this](QWidget* shown, const QString& title, const QString& stem, SlidePainter paint,
+    const auto add = [this](QWidget* shown, const QString& title, const SlideSubject& subject, SlidePainter paint,
                             std::function<bool()> ready = {}) {
-        QAction* action = SlideExportMenu(title, stem, std::move(paint), shown, std::move(ready))->menuAction();
+        QAction* action = SlideExportMenu(title, subject, std::move(paint), shown, std::move(ready))->menuAction();
         shown->addAction(action);
         slide_actions_ << action;
     };
-    add(words_, tr("Export round table as image"), QStringLiteral("round-table"), WidgetSlide(words_));
-    add(schedule_, tr("Export schedule as image"), QStringLiteral("schedule"), WidgetSlide(schedule_));
-    add(chart_, tr("Export difference chart as image"), QStringLiteral("differing-bits"),
+    add(words_, tr("Export round table as image"), {tr("Round table"), QStringLiteral("round-table")},
+        WidgetSlide(words_));
+    add(schedule_, tr("Export schedule as image"), {tr("Message schedule"), QStringLiteral("schedule")},
+        WidgetSlide(schedule_));
+    add(chart_, tr("Export difference chart as image"),
+        {tr("Differing bits per round"), QStringLiteral("differing-bits")},
         DrawnSlide([chart = chart_](QPainter& p, const QRect& area) { chart->draw(p, area); }),
         [chart = chart_] { return chart->totals() != nullptr; });
     chart_->setContextMenuPolicy(Qt::ActionsContextMenu);

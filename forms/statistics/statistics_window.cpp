@@ -311,7 +311,8 @@ QWidget* StatisticsWindow::chartBox(StatisticsChart which, const QString& title,
     slide->setToolTip("Save this chart as a picture for slides: 1920 × 1080 or larger, PNG or SVG");
     slide->setAccessibleName("Export " + title + " as a slide picture");
     static constexpr const char* kStems[] = {"lowest-first-word", "blocks-below-limit", "hash-rate"};
-    QMenu* sizes = SlideExportMenu("Export chart as image", kStems[static_cast<int>(which)], ChartSlide(view), this);
+    QMenu* sizes =
+        SlideExportMenu("Export chart as image", {title, kStems[static_cast<int>(which)]}, ChartSlide(view), this);
     slide->setMenu(sizes);
     view->addAction(sizes->menuAction());
     view->setContextMenuPolicy(Qt::ActionsContextMenu);
