@@ -1,5 +1,7 @@
 #include "engine/single_lane.h"
 
+#include <algorithm>
+
 #include "engine/compress.h"
 #include "engine/processor.h"
 
@@ -28,9 +30,9 @@ const Conversions& ActiveConversions() {
         // The newest first. Reverse iterators, not std::views::reverse: the
         // fuzz build's clang 14 cannot compile that view with libstdc++ 12.
         const auto all = AllConversions();
-        for (auto c = all.rbegin(); c != all.rend(); ++c)
-            if (c->supported() && c->fast_here()) return *c;
-        return AllConversions().front();
+        const auto fast =
+            std::find_if(all.rbegin(), all.rend(), [](const Conversions& c) { return c.supported() && c.fast_here(); });
+        return fast != all.rend() ? *fast : all.front();
     }();
     return active;
 }
