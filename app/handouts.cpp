@@ -112,17 +112,20 @@ void AddHandoutActions(Program& p) {
             QMessageBox::warning(&rounds, "Export PDF", "Could not write " + path + ".");
     });
     rounds.addAction(print);
+    rounds.addFileActions({print, pdf, whole});
     // The explanation's menu keeps copying and gains the handouts.
     if (auto* explanation = rounds.findChild<QTextBrowser*>(QLatin1String("explanation"))) {
         explanation->setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(explanation, &QWidget::customContextMenuRequested, explanation,
-                         [explanation, print, pdf, whole](const QPoint& at) {
+                         [explanation, print, pdf, whole, &rounds](const QPoint& at) {
                              QMenu* menu = explanation->createStandardContextMenu(at);
                              menu->setAttribute(Qt::WA_DeleteOnClose);
                              menu->addSeparator();
                              menu->addAction(print);
                              menu->addAction(pdf);
                              menu->addAction(whole);
+                             menu->addSeparator();
+                             menu->addActions(rounds.slideActions());
                              menu->popup(explanation->mapToGlobal(at));
                          });
     }

@@ -271,6 +271,8 @@ void AddLessonActions(Program& p) {
         QObject::connect(open_action, &QAction::triggered, w, [open, w] { open(w); });
         w->addAction(save_action);
         w->addAction(open_action);
+        // In the Rounds window's File menu as well, where they are seen.
+        if (w == &p.roundsWindow()) p.roundsWindow().addFileActions({save_action, open_action});
     }
 }
 

@@ -270,6 +270,16 @@ void Program::connectLessonLinks(QTextBrowser* guide) {
 
 void Program::showExercises() {
     if (exercises_.isMinimized()) exercises_.showNormal();
+    if (!exercises_placed_) {
+        exercises_placed_ = true;
+        // Its built size where the screen has room, else the screen less a
+        // window manager's frame; on the screen either way.
+        const QScreen* screen = control_.screen();
+        const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+        exercises_.resize(exercises_.size().boundedTo(room.size() - QSize(20, 40)));
+        exercises_.show();
+        KeepOnScreen(exercises_);
+    }
     exercises_.show();
     exercises_.raise();
     exercises_.activateWindow();

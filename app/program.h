@@ -113,6 +113,7 @@ private:
     bool statistics_placed_ = false;
     bool placed_at_start_ = false;
     ExercisesWindow exercises_;
+    bool exercises_placed_ = false;
     // hashes_since_start before the sequence's first hash, and the last rate sample.
     std::uint64_t sequence_base_ = 0;
     std::uint64_t sample_hashes_ = 0;

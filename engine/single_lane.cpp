@@ -1,6 +1,6 @@
 #include "engine/single_lane.h"
 
-#include <ranges>
+#include <algorithm>
 
 #include "engine/compress.h"
 #include "engine/processor.h"
@@ -27,9 +27,12 @@ std::span<const Conversions> AllConversions() {
 
 const Conversions& ActiveConversions() {
     static const Conversions& active = [&]() -> const Conversions& {
-        for (const Conversions& c : AllConversions() | std::views::reverse)
-            if (c.supported() && c.fast_here()) return c;
-        return AllConversions().front();
+        // The newest first. Reverse iterators, not std::views::reverse: the
+        // fuzz build's clang 14 cannot compile that view with libstdc++ 12.
+        const auto all = AllConversions();
+        const auto fast =
+            std::find_if(all.rbegin(), all.rend(), [](const Conversions& c) { return c.supported() && c.fast_here(); });
+        return fast != all.rend() ? *fast : all.front();
     }();
     return active;
 }

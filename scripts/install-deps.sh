@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages the build needs, or says how to when not root.
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libgtest-dev libgmock-dev
+packages=(build-essential cmake pkg-config qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev libgtest-dev libgmock-dev
           libbenchmark-dev libssl-dev libcli11-dev xvfb xauth fonts-liberation2 fonts-dejavu-core
           scdoc librsvg2-bin man-db desktop-file-utils appstream dpkg-dev
           at-spi2-core python3-pyatspi dbus xdotool clang-tidy clang-format ccache)

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Starts talvoren under Xvfb with the accessibility bridge on, opens every
-window (control, result, test, rounds with every tab, statistics and the F1
-guide) and fails on any focusable control a screen reader would read without a
-name, and on a keyboard trap: in each window Tab is pressed until the focus
-comes back round, and it must move on every press (a table that walks its
-cells on Tab holds the keyboard).
+window (control, result, test, rounds with every tab, statistics, exercises
+and the F1 guide) and fails on any focusable control a screen reader would
+read without a name, and on a keyboard trap: in each window Tab is pressed
+until the focus comes back round, and it must move on every press (a table
+that walks its cells on Tab holds the keyboard).
 
 Usage: accessibility_tree_test.py PATH/TO/talvoren
 Exit 77 (skipped) where Xvfb, D-Bus or the AT-SPI bridge cannot start.
@@ -256,7 +256,9 @@ def inner(program):
         rounds = opened("Rounds", "ctrl+i")
         statistics = opened("Search Statistics", "ctrl+g")
         guide = opened("Talvoren guide", "F1")
-        windows += [(title, w) for title, w in (("Search Statistics", statistics), ("Talvoren guide", guide))
+        exercises = opened("Exercises", "ctrl+e")
+        windows += [(title, w) for title, w in (("Search Statistics", statistics), ("Talvoren guide", guide),
+                                                ("Exercises", exercises))
                     if w is not None]
 
         def check(title, window):

@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTextBrowser>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -358,6 +359,16 @@ TEST_F(LearnerTest, TabLeavesEveryTableAndReachesEveryControl) {
     }
     program->showStatistics();
     ExpectTabWalksRound(&program->statisticsWindow(), "Search Statistics");
+    // An exercise of a round's words, its worked solution shown: every button on.
+    program->showExercises();
+    ExercisesWindow& exercises = program->exercisesWindow();
+    const auto& sheet = exercises.model().sheet();
+    const auto round_words =
+        std::find_if(sheet.begin(), sheet.end(), [](const auto& e) { return e.source.has_value(); });
+    ASSERT_NE(round_words, sheet.end());
+    exercises.showExercise(static_cast<int>(round_words - sheet.begin()));
+    exercises.showHow();
+    ExpectTabWalksRound(&exercises, "Exercises");
 }
 
 // Enter on a focused push button presses it, as Space does.

@@ -166,6 +166,13 @@ TEST_F(ScreenFitTest, EveryWindowAndTabFitsAndReachesEveryControl) {
     program->showGuide();
     ASSERT_NE(program->guideWindow(), nullptr);
     ExpectFits(*program->guideWindow());
+
+    // With a worked solution shown, the window's longest content.
+    program->showExercises();
+    ExercisesWindow& exercises = program->exercisesWindow();
+    exercises.showHow();
+    ExpectFits(exercises);
+    ExpectScrollsOneWay(exercises);
 }
 
 }  // namespace

@@ -32,29 +32,41 @@ void DifferenceChart::setDifferences(const std::array<RoundDifference, 64>* diff
     update();
 }
 
-QRect DifferenceChart::plotArea() const {
+QRect DifferenceChart::plotArea(const QRect& area) const {
     const int left = fontMetrics().horizontalAdvance(QStringLiteral("256")) + 8;
     const int bottom = fontMetrics().height() + 4;
     // Room above for half the "256" label, which is centred on the top line.
-    return rect().adjusted(left, fontMetrics().height() / 2 + 2, -4, -bottom);
+    return area.adjusted(left, fontMetrics().height() / 2 + 2, -4, -bottom);
 }
 
 int DifferenceChart::roundAt(QPoint at) const {
-    const QRect area = plotArea();
+    const QRect area = plotArea(rect());
     if (!area.contains(at)) return -1;
     return std::min(63, (at.x() - area.left()) * 64 / std::max(1, area.width()));
 }
 
 void DifferenceChart::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    draw(p, rect());
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = rect().adjusted(1, 1, -1, -1);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
+    }
+}
+
+void DifferenceChart::draw(QPainter& p, const QRect& bounds) const {
     const QPalette& pal = palette();
-    p.fillRect(rect(), pal.color(QPalette::Base));
-    const QRect area = plotArea();
+    p.save();
+    p.setFont(font());  // a slide's painter starts with its device's font
+    p.fillRect(bounds, pal.color(QPalette::Base));
+    const QRect area = plotArea(bounds);
     p.setPen(pal.color(QPalette::Text));
     const auto y_of = [&](int bits) { return area.bottom() - bits * area.height() / kMaxBits; };
     for (int bits : {0, 128, 256})
-        p.drawText(QRect(0, y_of(bits) - 10, area.left() - 4, 20), Qt::AlignRight | Qt::AlignVCenter,
-                   QString::number(bits));
+        p.drawText(QRect(bounds.left(), y_of(bits) - 10, area.left() - bounds.left() - 4, 20),
+                   Qt::AlignRight | Qt::AlignVCenter, QString::number(bits));
     for (int round : {0, 16, 32, 48, 63}) {
         const int x = area.left() + (2 * round + 1) * area.width() / 128;
         p.drawText(QRect(x - 20, area.bottom() + 2, 40, fontMetrics().height()), Qt::AlignHCenter,
@@ -73,12 +85,7 @@ void DifferenceChart::paintEvent(QPaintEvent*) {
     half.setStyle(Qt::DashLine);
     p.setPen(half);
     p.drawLine(area.left(), y_of(128), area.right(), y_of(128));
-    if (hasFocus()) {
-        QStyleOptionFocusRect focus;
-        focus.initFrom(this);
-        focus.rect = rect().adjusted(1, 1, -1, -1);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
-    }
+    p.restore();
 }
 
 void DifferenceChart::keyPressEvent(QKeyEvent* event) {

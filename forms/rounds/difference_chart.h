@@ -22,6 +22,9 @@ public:
     const std::array<int, 64>* totals() const { return has_data_ ? &totals_ : nullptr; }
     // The bar a point of the widget falls on, or -1.
     int roundAt(QPoint at) const;
+    // The axes, bars and half line into `bounds` of any painter: the widget,
+    // or a slide.
+    void draw(QPainter& p, const QRect& bounds) const;
 
     std::function<void(int round)> on_round_clicked;
 
@@ -35,7 +38,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QRect plotArea() const;
+    QRect plotArea(const QRect& area) const;
 
     std::array<int, 64> totals_{};
     bool has_data_ = false;

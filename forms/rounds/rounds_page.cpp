@@ -1,5 +1,6 @@
 #include "forms/rounds/rounds_page.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -8,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 
+#include "forms/gui/slide_image.h"
 #include "forms/rounds/difference_chart.h"
 #include "forms/rounds/explanation.h"
 #include "forms/rounds/round_terms.h"
@@ -96,9 +99,28 @@ RoundsPage::RoundsPage(QWidget* parent) : QWidget(parent) {
     play_.setInterval(pace_->value());
     connect(&play_, &QTimer::timeout, this, &RoundsPage::playStep);
     connectSteps();
+    addSlideActions();
     report({});
     fitWordColumns();
     refresh();
+}
+
+void RoundsPage::addSlideActions() {
+    const auto add = [this](QWidget* shown, const QString& title, const SlideSubject& subject, SlidePainter paint,
+                            std::function<bool()> ready = {}) {
+        QAction* action = SlideExportMenu(title, subject, std::move(paint), shown, std::move(ready))->menuAction();
+        shown->addAction(action);
+        slide_actions_ << action;
+    };
+    add(words_, tr("Export round table as image"), {tr("Round table"), QStringLiteral("round-table")},
+        WidgetSlide(words_));
+    add(schedule_, tr("Export schedule as image"), {tr("Message schedule"), QStringLiteral("schedule")},
+        WidgetSlide(schedule_));
+    add(chart_, tr("Export difference chart as image"),
+        {tr("Differing bits per round"), QStringLiteral("differing-bits")},
+        DrawnSlide([chart = chart_](QPainter& p, const QRect& area) { chart->draw(p, area); }),
+        [chart = chart_] { return chart->totals() != nullptr; });
+    chart_->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 // The padded message and schedule, the round table with the selected word's

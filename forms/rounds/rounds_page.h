@@ -13,6 +13,7 @@
 
 #include "forms/rounds/rounds_model.h"
 
+class QAction;
 class QBoxLayout;
 class QCheckBox;
 class QGridLayout;
@@ -56,6 +57,10 @@ public:
     // rows fitted again, the cells rewritten in the new font.
     void zoomed();
 
+    // "Export … as image" for the round table, the schedule and the
+    // comparison's chart, each also in its own context menu.
+    const QList<QAction*>& slideActions() const { return slide_actions_; }
+
     // A typed message of up to this many bytes is shown as it is typed.
     static constexpr int kFollowBytes = 4096;
 
@@ -67,6 +72,7 @@ private:
     QWidget* buildComparison();
     void connectInputs(QPushButton* show, QPushButton* latest);
     void connectSteps();
+    void addSlideActions();
 
     void showTyped();
     void typingPaused();
@@ -139,6 +145,7 @@ private:
     QLineEdit* digest_xor_;
     QLabel* digest_bits_;
     std::vector<QWidget*> comparison_only_;
+    QList<QAction*> slide_actions_;
 
     // The word whose bits are shown: a cell of the round table, or W(i).
     enum class Picked { None, Round, Schedule } picked_ = Picked::None;

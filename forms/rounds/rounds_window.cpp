@@ -5,12 +5,14 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMenu>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBrowser>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "forms/gui/text_zoom.h"
@@ -69,6 +71,20 @@ RoundsWindow::RoundsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
         tabs_->setCurrentIndex(0);
     };
     for (int i = 0; i < tabs_->count(); ++i) tabs_->setTabToolTip(i, tabs_->widget(i)->accessibleDescription());
+
+    file_menu_ = new QMenu(tr("File"), this);
+    slides_start_ = file_menu_->addSeparator();
+    file_menu_->addActions(rounds_->slideActions());
+    auto* file = new QToolButton;
+    file->setObjectName(QStringLiteral("fileMenu"));
+    file->setText(tr("File"));
+    file->setAccessibleName(tr("File menu"));
+    file->setToolTip(tr("Save or open a lesson, print the explanation, export tables and charts for slides"));
+    file->setAccessibleDescription(file->toolTip());
+    file->setMenu(file_menu_);
+    file->setPopupMode(QToolButton::InstantPopup);
+    file->setFocusPolicy(Qt::StrongFocus);
+    tabs_->setCornerWidget(file, Qt::TopRightCorner);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);
@@ -132,6 +148,11 @@ QSize RoundsWindow::fittingSize() const {
     QSize want = rounds_->sizeHint() + QSize(60, 90);
     if (const QScreen* s = screen()) want = want.boundedTo(s->availableGeometry().size() - QSize(20, 40));
     return want;
+}
+
+void RoundsWindow::addFileActions(const QList<QAction*>& actions) {
+    file_menu_->insertActions(slides_start_, actions);
+    file_menu_->insertSeparator(slides_start_);
 }
 
 void RoundsWindow::placeBeside(const QRect& occupied) {

@@ -10,6 +10,8 @@
 
 #include "forms/rounds/rounds_page.h"
 
+class QAction;
+class QMenu;
 class QTabWidget;
 
 namespace talvoren::forms {
@@ -38,6 +40,14 @@ public:
     // never larger than the screen.
     void placeBeside(const QRect& occupied);
 
+    // "File" at the right of the tabs, the window's menu in sight: the
+    // program's groups (the lesson, the handouts) go above the pictures for
+    // slides, each group closed by a separator.
+    void addFileActions(const QList<QAction*>& actions);
+    QMenu* fileMenu() const { return file_menu_; }
+    // The round table, schedule and difference chart for slides.
+    const QList<QAction*>& slideActions() const { return rounds_->slideActions(); }
+
     // Text zoom (TextZoom): fonts, tables and fields `factor` times their
     // built size; the page lays itself out again.
     void setZoom(double factor);
@@ -55,7 +65,12 @@ private:
     QTabWidget* tabs_;
     RoundsPage* rounds_;
     BlockCheckPage* block_check_;
+<<<<<<< HEAD
     DifficultyPage* difficulty_;
+=======
+    QMenu* file_menu_;
+    QAction* slides_start_;  // the separator above the pictures
+>>>>>>> s2-issue-27
 };
 
 }  // namespace talvoren::forms

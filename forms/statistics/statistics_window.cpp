@@ -16,6 +16,7 @@
 #include <QLineSeries>
 #include <QListWidget>
 #include <QLogValueAxis>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
@@ -29,6 +30,7 @@
 #include <cmath>
 
 #include "analysis/expectation.h"
+#include "forms/gui/slide_image.h"
 #include "hexword/hexword.h"
 
 namespace talvoren::forms {
@@ -304,7 +306,18 @@ QWidget* StatisticsWindow::chartBox(StatisticsChart which, const QString& title,
     // Three charts each have these two buttons: the name says whose.
     png->setAccessibleName("Save " + title + " as PNG");
     csv->setAccessibleName("Save " + title + " data as CSV");
+    // For slides: laid out anew at 1920 x 1080 or larger, PNG or SVG.
+    auto* slide = new QPushButton("Slide…");
+    slide->setToolTip("Save this chart as a picture for slides: 1920 × 1080 or larger, PNG or SVG");
+    slide->setAccessibleName("Export " + title + " as a slide picture");
+    static constexpr const char* kStems[] = {"lowest-first-word", "blocks-below-limit", "hash-rate"};
+    QMenu* sizes =
+        SlideExportMenu("Export chart as image", {title, kStems[static_cast<int>(which)]}, ChartSlide(view), this);
+    slide->setMenu(sizes);
+    view->addAction(sizes->menuAction());
+    view->setContextMenuPolicy(Qt::ActionsContextMenu);
     row->addWidget(png);
+    row->addWidget(slide);
     row->addWidget(csv);
     layout->addLayout(row);
     layout->addWidget(view);
