@@ -31,9 +31,9 @@ Nonce Nonce::Whole(std::uint64_t value) {
     Nonce n;
     if (!IsExactNonce(value)) {
         // The nearest double may round down to the last exact nonce; the
-        // nonce stays beyond it.
+        // nonce stays beyond it (2^53 + 2 is the next double).
         n.kind_ = Kind::Typed;
-        n.typed_ = std::max(static_cast<double>(value), 2 * static_cast<double>(kLastExactNonce / 2 + 1));
+        n.typed_ = std::max(static_cast<double>(value), static_cast<double>(kLastExactNonce) + 2);
         return n;
     }
     n.kind_ = Kind::Whole;
