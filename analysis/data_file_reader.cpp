@@ -170,7 +170,7 @@ std::optional<NonceWord> ReadNonceWord(std::string_view t) {
     NonceWord n;
     if (AllDigits(t)) {
         const auto v = Whole(t);
-        if (!v || (t.size() > 1 && t[0] == '0') || *v > 9007199254740992u) return std::nullopt;
+        if (!v || (t.size() > 1 && t[0] == '0') || !IsExactNonce(*v)) return std::nullopt;
         n.whole = v;
         n.value = static_cast<double>(*v);
         return n;

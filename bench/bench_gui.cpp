@@ -18,6 +18,7 @@
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/program.h"
@@ -87,7 +88,7 @@ struct Rates {
 Rates headless_rate(const std::string& message, double run_seconds, double first_nonce = -1, std::int64_t limit = 0) {
     RunState state;
     state.auto_on = true;
-    state.nonce = first_nonce;
+    state.nonce = Nonce::FromNumber(first_nonce);
     NullControl control(message, limit);
     NullResults results;
     TimedHost host(state, run_seconds);
@@ -102,7 +103,7 @@ Rates headless_rate(const std::string& message, double run_seconds, double first
 
 // talvoren-cli search's run: the same session without windows, its records
 // going nowhere, for run_seconds on threads hashing threads.
-double cli_rate(const std::string& message, std::int64_t limit, unsigned threads, double run_seconds) {
+Rates cli_rate(const std::string& message, std::int64_t limit, unsigned threads, double run_seconds) {
     BatchOptions options;
     options.message = message;
     options.limit = limit;
@@ -113,8 +114,10 @@ double cli_rate(const std::string& message, std::int64_t limit, unsigned threads
     TimedHost host(state, 1e9);
     SearchSession session(state, host, results);
     const std::atomic<bool> stop{false};
+    const double cpu_start = cpu_seconds();
     const BatchResult r = session.run(options, stop);
-    return static_cast<double>(r.hashes) / r.seconds;
+    const auto hashes = static_cast<double>(r.hashes);
+    return {hashes / r.seconds, hashes / (cpu_seconds() - cpu_start)};
 }
 
 // Resident memory of the process now, in MB.
@@ -156,16 +159,18 @@ GuiRun gui_run(forms::Program& program, double run_seconds) {
     auto* end = static_cast<QPushButton*>(program.controlWindow().widget("CommandEnd"));
     RunState& state = program.model().state();
     GuiRun result{};
-    double nonce_at_start = 0, cpu_start = 0;
+    std::uint64_t hashes_at_start = 0;
+    double cpu_start = 0;
     Clock::time_point start, posted;
     QTimer::singleShot(0, [&] {
         QTimer::singleShot(static_cast<int>(run_seconds * 1000), [&] {
-            result.rate = (state.nonce - nonce_at_start) / seconds(Clock::now() - start);
-            result.cpu_rate = (state.nonce - nonce_at_start) / (cpu_seconds() - cpu_start);
+            const auto hashes = static_cast<double>(state.hashes_since_start - hashes_at_start);
+            result.rate = hashes / seconds(Clock::now() - start);
+            result.cpu_rate = hashes / (cpu_seconds() - cpu_start);
             posted = Clock::now();
             QMetaObject::invokeMethod(end, "click", Qt::QueuedConnection);
         });
-        nonce_at_start = state.nonce;
+        hashes_at_start = state.hashes_since_start;
         cpu_start = cpu_seconds();
         start = Clock::now();
         calc->click();  // returns once the run has stopped
@@ -250,6 +255,8 @@ private:
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     TimedApplication app(argc, argv);
+    // --threads-only: the thread counts' lines alone, for repeated runs.
+    const bool threads_only = argc > 1 && std::string_view(argv[1]) == "--threads-only";
     constexpr int kTrials = 5;
     constexpr double kRunSeconds = 1.5;
 
@@ -261,29 +268,31 @@ int main(int argc, char** argv) {
     // Alternate the two so that load from other processes hits both alike.
     std::vector<double> headless, gui, stops;
     const std::string short_message = program.model()[ControlId::Message].text();
-    for (int i = 0; i < kTrials; ++i) {
+    for (int i = 0; i < kTrials && !threads_only; ++i) {
         headless.push_back(headless_rate(short_message, kRunSeconds).wall);
         const GuiRun r = gui_run(program, kRunSeconds);
         gui.push_back(r.rate);
         stops.push_back(r.stop_ms);
     }
 
-    const double best_headless = *std::max_element(headless.begin(), headless.end());
-    const double best_gui = *std::max_element(gui.begin(), gui.end());
-    std::printf("headless search (do-nothing ports): %10.0f hashes/s (best of %d runs of %.1f s)\n", best_headless,
-                kTrials, kRunSeconds);
-    std::printf("control form, offscreen, auto mode: %10.0f hashes/s (best of %d runs of %.1f s)\n", best_gui, kTrials,
-                kRunSeconds);
-    std::printf("ratio of best rates: %.1f %% (target at least 80 %%)\n", 100.0 * best_gui / best_headless);
-    std::printf("ratio per pair:");
-    for (int i = 0; i < kTrials; ++i) std::printf(" %.1f%%", 100.0 * gui[i] / headless[i]);
-    std::printf("\n");
-    std::printf("Stop, posted click to the run's return: max %.2f ms over %d runs (target at most 50 ms)\n",
-                *std::max_element(stops.begin(), stops.end()), kTrials);
+    if (!threads_only) {
+        const double best_headless = *std::max_element(headless.begin(), headless.end());
+        const double best_gui = *std::max_element(gui.begin(), gui.end());
+        std::printf("headless search (do-nothing ports): %10.0f hashes/s (best of %d runs of %.1f s)\n", best_headless,
+                    kTrials, kRunSeconds);
+        std::printf("control form, offscreen, auto mode: %10.0f hashes/s (best of %d runs of %.1f s)\n", best_gui,
+                    kTrials, kRunSeconds);
+        std::printf("ratio of best rates: %.1f %% (target at least 80 %%)\n", 100.0 * best_gui / best_headless);
+        std::printf("ratio per pair:");
+        for (int i = 0; i < kTrials; ++i) std::printf(" %.1f%%", 100.0 * gui[i] / headless[i]);
+        std::printf("\n");
+        std::printf("Stop, posted click to the run's return: max %.2f ms over %d runs (target at most 50 ms)\n",
+                    *std::max_element(stops.begin(), stops.end()), kTrials);
+    }
 
     // The statistics window open and redrawing its charts during the run, with
     // a limit that makes a block below it every 4096 hashes or so.
-    {
+    if (!threads_only) {
         program.model()[ControlId::Limit].setText("1048576");
         program.syncAll();
         program.showStatistics();
@@ -360,11 +369,14 @@ int main(int argc, char** argv) {
         double one_thread_gui = 0;
         for (unsigned threads : counts) {
             program.model().setThreads(threads);
-            std::vector<double> cli, windows, stop_ms;
+            std::vector<double> cli, windows, stop_ms, cli_cpu, windows_cpu;
             for (int i = 0; i < kTrials; ++i) {
-                cli.push_back(cli_rate(short_message, 1048576, threads, kRunSeconds));
+                const Rates c = cli_rate(short_message, 1048576, threads, kRunSeconds);
+                cli.push_back(c.wall);
+                cli_cpu.push_back(c.cpu);
                 const GuiRun r = gui_run(program, kRunSeconds);
                 windows.push_back(r.rate);
+                windows_cpu.push_back(r.cpu_rate);
                 stop_ms.push_back(r.stop_ms);
             }
             const double best_cli = *std::max_element(cli.begin(), cli.end());
@@ -377,6 +389,14 @@ int main(int argc, char** argv) {
             std::printf("; %.2f x one thread's windows rate\n", best_windows / one_thread_gui);
             std::printf("  Stop with %u threads busy, posted click to the run's return: max %.2f ms (target 10 ms)\n",
                         threads, *std::max_element(stop_ms.begin(), stop_ms.end()));
+            std::sort(stop_ms.begin(), stop_ms.end());
+            std::printf(
+                "  Stop, median %.2f ms; per CPU second of the process (waits for a core left out): "
+                "windows %.0f hashes, %.1f %% of talvoren-cli search's %.0f (best runs)\n",
+                stop_ms[stop_ms.size() / 2], *std::max_element(windows_cpu.begin(), windows_cpu.end()),
+                100.0 * *std::max_element(windows_cpu.begin(), windows_cpu.end()) /
+                    *std::max_element(cli_cpu.begin(), cli_cpu.end()),
+                *std::max_element(cli_cpu.begin(), cli_cpu.end()));
         }
         program.statisticsWindow().hide();
         program.model()[ControlId::Limit].setText("0");
@@ -392,6 +412,7 @@ int main(int argc, char** argv) {
         program.model().setThreads(1);
     }
 
+    if (threads_only) return 0;
     // Long messages: a hash costs milliseconds, so what the window adds per
     // hash shows directly. Runs are longer to count enough hashes.
     constexpr int kLongTrials = 3;

@@ -168,8 +168,7 @@ BatchOptions ReadOptions(const SearchArgs& args, bool nonce_given, bool count_gi
     if (args.message.find_first_of("\r\n") != std::string::npos)
         throw CLI::ValidationError("MESSAGE", "contains a line break; the data file keeps a message on one line");
     options.message = args.message;
-    if (nonce_given)
-        options.first_nonce = ReadWholeNumber(args.nonce, "--nonce", 0, static_cast<std::uint64_t>(kLastExactNonce));
+    if (nonce_given) options.first_nonce = ReadWholeNumber(args.nonce, "--nonce", 0, kLastExactNonce);
     limit = ReadLimit(args.limit);
     if (!limit.value) throw CLI::ValidationError("--limit", limit.error);
     options.limit = *limit.value;
@@ -241,8 +240,8 @@ void AddSearch(CLI::App& app, int& status) {
     auto* nonce_opt =
         search
             ->add_option("--nonce", args->nonce,
-                         "First nonce, a whole decimal number from 0 to 9007199254740992; default: the message "
-                         "alone, then 0, 1, 2 ...")
+                         "First nonce, a whole decimal number from 0 to " + std::to_string(kLastExactNonce) +
+                             "; default: the message alone, then 0, 1, 2 ...")
             ->type_name("N");
     search
         ->add_option("--limit", args->limit,

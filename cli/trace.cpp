@@ -25,7 +25,7 @@ struct TraceArgs {
 
 std::optional<std::string> NonceOption(const std::string& text, const char* option) {
     // Digits only, as every subcommand reads a nonce: no blanks around them.
-    const std::string last = NonceText(kLastExactNonce).substr(1);
+    const std::string last = std::to_string(kLastExactNonce);
     const std::size_t bad = text.find_first_not_of("0123456789");
     std::string reason;
     if (text.empty())
@@ -99,8 +99,9 @@ void AddTrace(CLI::App& app, int& status) {
     auto args = std::make_shared<TraceArgs>();
     trace->add_option("MESSAGE", args->message, "The message; the nonce's digits are appended to it")
         ->capture_default_str();
-    auto* nonce_opt = trace->add_option("--nonce", args->nonce,
-                                        "Nonce of the first hash, 0 to 9007199254740992; default: the message alone");
+    auto* nonce_opt = trace->add_option(
+        "--nonce", args->nonce,
+        "Nonce of the first hash, 0 to " + std::to_string(kLastExactNonce) + "; default: the message alone");
     auto* compare_opt =
         trace->add_option("--compare", args->compare_nonce, "Nonce of the second hash; default: the first's");
     auto* compare_message_opt =

@@ -3,7 +3,8 @@
 #include <charconv>
 #include <cstdint>
 
-#include "engine/search.h"
+#include "engine/message.h"
+#include "engine/nonce.h"
 
 namespace talvoren {
 
@@ -20,8 +21,8 @@ std::optional<std::string> NonceTextOf(std::string_view typed) {
     std::uint64_t value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-    if (value > static_cast<std::uint64_t>(kLastExactNonce)) return std::nullopt;
-    return NonceText(static_cast<double>(value));
+    if (!IsExactNonce(value)) return std::nullopt;
+    return Nonce::Whole(value).text();
 }
 
 }  // namespace talvoren

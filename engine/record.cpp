@@ -59,15 +59,7 @@ void AppendApart(std::string& line, double value, std::string_view mask) {
 
 }  // namespace
 
-std::string HashesColumn(double nonce) {
-    // nonce + 2 as a double is one short at 2^53 - 1; a mask writes 15
-    // significant digits. Whole nonces of 16 digits are counted in integers.
-    if (nonce < 1e15 - 2 || nonce > 9007199254740992.0 || nonce != std::floor(nonce))
-        return MaskFormat(nonce + 2, "########");
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(nonce) + 2).ptr;
-    return std::string(digits, end);
-}
+std::string HashesColumn(double nonce) { return HashesColumn(Nonce::FromNumber(nonce)); }
 
 std::string BlockRecord(const RunState& s, const BlockFigures& fig) {
     std::string line = NumberText(static_cast<double>(s.block_number)) + " " + s.nonce_text + " ";

@@ -5,9 +5,11 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/nonce.h"
 #include "hexword/hexword.h"
 
 namespace talvoren {
@@ -24,22 +26,26 @@ struct RunState {
     bool searching = false;       // the search is running; typed changes wait
 
     // Search values.
-    double nonce = -1;
+    Nonce nonce;  // of the next hash
+    // The nonce as its field and the records show it: as typed until the
+    // search hashes it, then the search's own text.
     std::string nonce_text;
-    double first_word = 0;
-    double minimum = 0;
+    std::uint32_t first_word = 0;  // of the latest hash
+    // The smallest first word of the sequence, raised to the limit; none
+    // before the sequence's first block.
+    std::optional<std::uint32_t> minimum;
     // Wide enough for every limit the hex-word field can express, 0 to
     // ffffffff; values beyond are clamped at the start of a run.
     std::int64_t limit = 0;
 
     // Counters and statistics. block_number is wider than the 16 bits it used to
     // have so that it cannot overflow; it is shown the same way.
-    double hashes = 0;
+    std::uint64_t hashes = 0;  // since the last reset or Stop
     // Hashes since the program started, never reset: the windows sample it
     // a few times per second to show a run's rate.
     std::uint64_t hashes_since_start = 0;
-    std::int64_t block_number = 0;
-    double blocks_in_sequence = 0;
+    std::uint64_t block_number = 0;
+    std::uint64_t blocks_in_sequence = 0;
     double volume = 0;
     double average_volume = 0;
     double start_seconds = 0;

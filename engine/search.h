@@ -18,18 +18,6 @@ namespace talvoren {
 
 inline constexpr const char* kDataFileName = "Talvoren.Data.txt";
 
-// The largest nonce the search counts exactly (2^53): past it, adding one
-// would give the same nonce again.
-inline constexpr double kLastExactNonce = 9007199254740992.0;
-
-// The one test of the exact range: a nonce past it (not -1, the message
-// alone) is hashed by no run.
-inline bool BeyondExactNonces(double nonce) { return nonce != -1 && nonce > kLastExactNonce; }
-
-// The nonce as the workers hash it: -1 (the message alone), or a whole
-// number from 0 to kLastExactNonce; none for any other (a typed -5 or 1.5).
-std::optional<std::int64_t> WholeNonce(double nonce);
-
 // What one hash did to the run.
 struct HashOutcome {
     bool block = false;        // a new minimum (or the first hash of a sequence)
@@ -39,8 +27,8 @@ struct HashOutcome {
 };
 
 // One judged hash as its window shows it. The state is the run's after the
-// judging: nonce and nonce_text are the hash's own (nonce -1: the message
-// alone, and nonce_text empty), the counts and minimum include it.
+// judging: nonce and nonce_text are the hash's own (for the message alone,
+// nonce_text is empty), the counts and minimum include it.
 struct ShownHash {
     const RunState& state;
     std::string_view padded;  // the message and nonce as padded hex
@@ -61,8 +49,9 @@ HashOutcome JudgeHash(RunState& state, const Digest& digest, Host& host);
 HashOutcome JudgeAndRecord(RunState& state, const Digest& digest, std::string_view message, DataFile& data_file,
                            ResultPort& results, Host& host, const std::function<void(const HashOutcome&)>& show = {});
 
-// " " and the nonce's decimal digits, exact for every whole nonce up to
-// kLastExactNonce; the number's usual text otherwise.
+// A number read as a nonce in the search's text: " " and the decimal digits,
+// exact for every whole nonce up to kLastExactNonce; the number's usual text
+// otherwise (-1 included).
 std::string NonceText(double nonce);
 
 }  // namespace talvoren

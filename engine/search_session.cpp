@@ -31,6 +31,10 @@ constexpr auto kWindDown = std::chrono::milliseconds(250);
 
 constexpr auto kLastNonce = static_cast<std::int64_t>(kLastExactNonce);
 
+// The plan counts the message alone as -1, right before 0.
+std::int64_t PlanNonce(const Nonce& nonce) { return nonce.alone() ? -1 : static_cast<std::int64_t>(*nonce.whole()); }
+Nonce NonceOfPlan(std::int64_t nonce) { return nonce < 0 ? Nonce() : Nonce::Whole(static_cast<std::uint64_t>(nonce)); }
+
 // Compressions one hash costs at most: the message, the longest nonce's 16
 // digits, the 0x80 byte and the 8-byte length, in 64-byte blocks.
 std::size_t BlocksPerHash(std::size_t message_size) { return (message_size + 16 + 9 + 63) / 64; }
@@ -310,14 +314,13 @@ void SearchSession::waitForWorkersAhead() {
     if (ahead_) ahead_->waitUntilFull();
 }
 
-Digest SearchSession::hashOf(std::string_view message, double nonce, std::string_view padded) {
-    const std::optional<std::int64_t> whole = WholeNonce(nonce);
-    if (!whole) return HashPadded(padded);
-    if (!ahead_->isNext(message, *whole)) {
-        const std::uint64_t first = *whole < 0 ? 0 : static_cast<std::uint64_t>(*whole);
+Digest SearchSession::hashOf(std::string_view message, const Nonce& nonce, std::string_view padded) {
+    // A typed nonce that is no whole number is hashed here, one at a time.
+    if (!nonce.alone() && !nonce.whole()) return HashPadded(padded);
+    const std::int64_t first = PlanNonce(nonce);
+    if (!ahead_->isNext(message, first)) {
         // Up to and with the last exact nonce; the message alone before 0.
-        ahead_->start(message, *whole, static_cast<std::uint64_t>(kLastNonce) - first + 1 + (*whole < 0 ? 1 : 0),
-                      chunk_);
+        ahead_->start(message, first, static_cast<std::uint64_t>(kLastNonce - first) + 1, chunk_);
     }
     const std::span<const Digest> ready = ahead_->ready(std::nullopt);
     const Digest digest = ready.front();
@@ -343,21 +346,18 @@ void SearchSession::run(ControlPort& control) {
         if (--depth_ == 0) ahead_->pause();
     }};
     for (;;) {
-        if (BeyondExactNonces(s.nonce)) {
+        if (s.nonce.beyondExact()) {
             char digits[400];
-            const auto end = std::to_chars(digits, digits + sizeof digits, s.nonce, std::chars_format::fixed).ptr;
+            const auto end =
+                std::to_chars(digits, digits + sizeof digits, s.nonce.number(), std::chars_format::fixed).ptr;
             host_.report(BeyondExactNoncesReport(std::string_view(digits, static_cast<std::size_t>(end - digits))));
             s.stop_requested = true;
             return;
         }
         message_.assign(control.message());
         hashed_.assign(message_);
-        if (s.nonce == -1) {
-            s.nonce_text.clear();
-        } else {
-            s.nonce_text = NonceText(s.nonce);
-            AppendNonceDigits(hashed_, s.nonce_text);
-        }
+        s.nonce_text = s.nonce.text();
+        AppendNonceDigits(hashed_, s.nonce_text);
         PaddedHex(hashed_, padded_);
         // One hash alone (Auto off) gains nothing from hashing ahead.
         const Digest digest = s.auto_on ? hashOf(message_, s.nonce, padded_) : HashPadded(padded_);
@@ -366,7 +366,7 @@ void SearchSession::run(ControlPort& control) {
                 control.showHash(ShownHash{s, padded_, digest, judged});
             });
         if (outcome.last_nonce) return;
-        s.nonce += 1;
+        s.nonce = s.nonce.next();
         host_.yield();
         if (s.stop_requested || !s.auto_on) return;
     }
@@ -408,7 +408,7 @@ BatchResult SearchSession::run(const BatchOptions& options, const std::atomic<bo
 
     std::int64_t first = -1;
     if (options.first_nonce) {
-        if (*options.first_nonce > static_cast<std::uint64_t>(kLastNonce)) {
+        if (!IsExactNonce(*options.first_nonce)) {
             host_.report(BeyondExactNoncesReport(std::to_string(*options.first_nonce)));
             return finish();
         }
@@ -437,18 +437,14 @@ BatchResult SearchSession::run(const BatchOptions& options, const std::atomic<bo
         std::size_t n = 0;
         for (; n < ready.size(); ++n) {
             if (wind_down_end && n % 64 == 0 && Clock::now() >= *wind_down_end) break;
-            s.nonce = static_cast<double>(nonce + static_cast<std::int64_t>(n));
+            s.nonce = NonceOfPlan(nonce + static_cast<std::int64_t>(n));
             // The nonce's text is written only for a block: most hashes are none.
             const HashOutcome outcome =
                 JudgeAndRecord(s, ready[n], options.message, data_file_, results_, host_, [&s](const HashOutcome& o) {
-                    if (!o.block) return;
-                    if (s.nonce < 0)
-                        s.nonce_text.clear();
-                    else
-                        s.nonce_text = NonceText(s.nonce);
+                    if (o.block) s.nonce_text = s.nonce.text();
                 });
             ++result.hashes;
-            const auto word = static_cast<std::uint32_t>(s.first_word);
+            const std::uint32_t word = s.first_word;
             if (!result.lowest || word < *result.lowest) result.lowest = word;
             if (outcome.block) {
                 if (data_file_.failing()) result.data_file_failed = true;

@@ -70,9 +70,9 @@ public:
     void waitForWorkersAhead();
 
 private:
-    // The digest of message + nonce (-1: the message alone), from the
-    // workers when the nonce is one they can hash.
-    Digest hashOf(std::string_view message, double nonce, std::string_view padded);
+    // The digest of message + nonce, from the workers when the nonce is one
+    // they can hash.
+    Digest hashOf(std::string_view message, const Nonce& nonce, std::string_view padded);
     void useThreads();
 
     RunState& state_;

@@ -461,7 +461,7 @@ TEST_F(RoundsWidgetTest, PlaysOnWhileTheSearchRunsAndKeepsItsHash) {
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(2); });
     guard.start(30000);
     EXPECT_EQ(QCoreApplication::exec(), 0);
-    EXPECT_GT(state.nonce, 1);  // the run went on hashing
+    EXPECT_GT(state.nonce.whole().value_or(0), 1u);  // the run went on hashing
     EXPECT_EQ(DigestText(rounds().model().first().digest), DigestText(HashMessage("I am Orvantis5")));
     click("play");
     EXPECT_FALSE(rounds().playing());

@@ -89,7 +89,7 @@ TEST_F(StatisticsWidgetTest, CtrlGAndTheResultMenuOpenItAndBlocksFeedTheCharts) 
     // Limit 0: every block is a new minimum, at the hash that found it.
     const auto& lowest = stats().live().lowest();
     ASSERT_EQ(lowest.size(), static_cast<std::size_t>(state.block_number));
-    EXPECT_EQ(lowest.back().y, state.minimum);
+    EXPECT_EQ(lowest.back().y, state.minimum.value_or(0));
     EXPECT_EQ(lowest.front().x, 1);
     EXPECT_EQ(stats().live().hashes(), 40);
     EXPECT_TRUE(stats().factsText().startsWith("limit 00000000: 32 zero bits")) << stats().factsText().toStdString();

@@ -104,10 +104,10 @@ protected:
 TEST_F(Search, FirstCalcWithAutoOffHashesOnceAndIsTheFirstBlock) {
     Run();
     EXPECT_EQ(host.yields, 1);
-    EXPECT_EQ(state.nonce, 0);
+    EXPECT_EQ(state.nonce, Nonce::Whole(0));
     ASSERT_EQ(control.shown.size(), 1u);
     const FakeControl::Shown& shown = control.last();
-    EXPECT_EQ(shown.state.nonce, -1);  // the message alone
+    EXPECT_TRUE(shown.state.nonce.alone());
     EXPECT_EQ(shown.state.nonce_text, "");
     EXPECT_EQ(shown.padded, PaddedHex("abc"));
     EXPECT_EQ(shown.digest, ReferenceSha256Hex("abc"));
@@ -115,7 +115,7 @@ TEST_F(Search, FirstCalcWithAutoOffHashesOnceAndIsTheFirstBlock) {
     EXPECT_TRUE(shown.outcome.first_block);
     EXPECT_EQ(shown.outcome.figures.first_word.text(), "ba7816bf");
     EXPECT_EQ(shown.state.first_word, 3128432319);
-    EXPECT_EQ(shown.state.minimum, 3128432319);
+    EXPECT_EQ(shown.state.minimum, 3128432319u);
     EXPECT_EQ(shown.state.hashes, 1);
     EXPECT_EQ(shown.state.block_number, 1);
     EXPECT_EQ(shown.outcome.figures.delta_seconds, 0);
@@ -136,7 +136,7 @@ TEST_F(Search, SuccessiveCalcsHashSuccessiveNonces) {
     EXPECT_EQ(host.yields, 2);
     EXPECT_EQ(control.last().state.nonce_text, " 0");
     EXPECT_EQ(control.last().digest, ReferenceSha256Hex("abc0"));
-    EXPECT_EQ(state.nonce, 1);
+    EXPECT_EQ(state.nonce, Nonce::Whole(1));
 }
 
 struct NonceRow {
@@ -150,7 +150,7 @@ void PrintTo(const NonceRow& row, std::ostream* os) { *os << row.name; }
 class NonceTexts : public Search, public ::testing::WithParamInterface<NonceRow> {};
 
 TEST_P(NonceTexts, MessageEndsWithTheNonceDigits) {
-    state.nonce = GetParam().nonce;
+    state.nonce = Nonce::FromNumber(GetParam().nonce);
     Run();
     EXPECT_EQ(control.last().state.nonce_text, GetParam().nonce_field);
     EXPECT_EQ(control.last().digest, ReferenceSha256Hex(GetParam().hashed));
@@ -167,11 +167,36 @@ INSTANTIATE_TEST_SUITE_P(
                       NonceRow{"LastExactNonce", 9007199254740992.0, " 9007199254740992", "abc9007199254740992"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A typed negative nonce counts up through the message alone (the designed
+// -1) to 0; a typed fraction keeps its fraction.
+TEST_F(Search, TypedNoncesCountOnAsTyped) {
+    for (const auto& [typed, expected] :
+         {std::pair{-3.0, std::vector<std::string>{"abc-3", "abc-2", "abc", "abc0"}},
+          std::pair{1.5, std::vector<std::string>{"abc1.5", "abc2.5", "abc3.5", "abc4.5"}}}) {
+        state.auto_on = true;
+        state.stop_requested = false;
+        state.nonce = Nonce::FromNumber(typed);
+        control.shown.clear();
+        host.on_yield = [&](int) {
+            if (control.shown.size() == 4) state.stop_requested = true;
+        };
+        Run();
+        std::vector<std::string> hashed;
+        for (const FakeControl::Shown& shown : control.shown) {
+            std::string text = shown.message;
+            AppendNonceDigits(text, shown.state.nonce_text);
+            EXPECT_EQ(shown.digest, ReferenceSha256Hex(text)) << text;
+            hashed.push_back(text);
+        }
+        EXPECT_EQ(hashed, expected) << typed;
+    }
+}
+
 // Where 15 significant digits no longer tell nonces apart, every hash still
 // takes a message of its own, and the record shows the same digits.
 TEST_F(Search, LargeNoncesNeverRepeatAMessage) {
     state.auto_on = true;
-    state.nonce = 1e15 - 3;
+    state.nonce = Nonce::Whole(999999999999997);
     std::vector<std::string> hashed;
     host.on_yield = [&](int y) {
         hashed.push_back(control.last().digest);
@@ -192,7 +217,7 @@ TEST_F(Search, LargeNoncesNeverRepeatAMessage) {
 // exact nonce, then stops and says why, instead of hashing it forever.
 TEST_F(Search, RunStopsAfterTheLastExactNonce) {
     state.auto_on = true;
-    state.nonce = kLastExactNonce - 1;
+    state.nonce = Nonce::Whole(kLastExactNonce - 1);
     host.on_yield = [&](int y) {
         if (y > 5) state.stop_requested = true;  // a safety net, never reached
     };
@@ -205,7 +230,7 @@ TEST_F(Search, RunStopsAfterTheLastExactNonce) {
 }
 
 TEST_F(Search, TypedNonceBeyondTheExactRangeHashesNothing) {
-    state.nonce = 1e20;
+    state.nonce = Nonce::FromNumber(1e20);
     Run();
     EXPECT_EQ(host.yields, 0);
     EXPECT_TRUE(control.shown.empty());
@@ -222,8 +247,8 @@ TEST_F(Search, StopAtThirdYieldEndsAfterTheHashInProgressAndFileGetsHeaderOnce) 
     });
     Run();
     EXPECT_EQ(host.yields, 3);
-    EXPECT_EQ(state.nonce, 2);   // abc, abc0, abc1 hashed
-    EXPECT_EQ(state.hashes, 0);  // reset by the stop
+    EXPECT_EQ(state.nonce, Nonce::Whole(2));  // abc, abc0, abc1 hashed
+    EXPECT_EQ(state.hashes, 0);               // reset by the stop
     EXPECT_EQ(control.last().digest, ReferenceSha256Hex("abc1"));
     EXPECT_FALSE(control.last().outcome.block);
     EXPECT_EQ(control.lastBlock().state.nonce_text, " 0");
@@ -263,20 +288,20 @@ TEST_F(Search, FirstRecordAfterStopGetsAHeaderWhenTheFirstHashIsNoBlock) {
     ASSERT_EQ(records_after_first_hash, 3u) << "abc3 should be no block";
     ASSERT_EQ(results.records.size(), 4u);
     const std::string file = ReadFile(dataFilePath());
-    const std::string second_header = "Nonce  " + std::to_string(static_cast<long long>(state.nonce - 1)) +
-                                      " Limit 0 Msg abc\r\n" + results.records[3] + "\r\n";
+    const std::string second_header =
+        "Nonce  " + std::to_string(*state.nonce.whole() - 1) + " Limit 0 Msg abc\r\n" + results.records[3] + "\r\n";
     EXPECT_NE(file.find(second_header), std::string::npos) << file;
 }
 
 TEST_F(Search, LimitReachedMakesEveryHashBelowItABlockAndHoldsTheMinimum) {
     // Of "abc1321".."abc1642" only 1322 and 1642 fall below 2^20.
     control.typed_limit = 1048576;
-    state.nonce = 1321;
+    state.nonce = Nonce::Whole(1321);
     state.auto_on = true;
     pressStopAtYield(1642 - 1321 + 1);
     Run();
     EXPECT_EQ(state.limit, 1048576);
-    EXPECT_EQ(state.minimum, 1048576);
+    EXPECT_EQ(state.minimum, 1048576u);
     ASSERT_EQ(results.records.size(), 3u);
     EXPECT_NE(results.records[1].find("00021395"), std::string::npos);  // leading zeros kept
     const FakeControl::Shown& block = control.lastBlock();
@@ -291,7 +316,7 @@ TEST_F(Search, MinimumBackToZeroStartsANewSequence) {
     state.auto_on = true;
     pressStopAtYield(2, [this](int y) {
         if (y == 1) {
-            state.minimum = 0;  // what a message change's reset does
+            state.minimum.reset();  // what a message change's reset does
             host.clock = 5000;
         }
     });
@@ -299,11 +324,72 @@ TEST_F(Search, MinimumBackToZeroStartsANewSequence) {
     ASSERT_EQ(results.records.size(), 2u);
     EXPECT_EQ(state.blocks_in_sequence, 1);
     EXPECT_EQ(state.start_seconds, 5000);
-    EXPECT_EQ(state.minimum, 1454111703);
+    EXPECT_EQ(state.minimum, 1454111703u);
     const FakeControl::Shown& block = control.lastBlock();
     EXPECT_TRUE(block.outcome.first_block);
     EXPECT_EQ(block.outcome.figures.delta_seconds, 0);
     EXPECT_EQ(block.state.volume, 1454111703);  // the hash alone, not times the hash count
+}
+
+// A first word of 00000000 leaves no minimum to beat unless the limit
+// raises it: with a limit of 0 or below the next hash starts a new sequence.
+struct ZeroWordRow {
+    const char* name;
+    std::int64_t limit;
+    std::optional<std::uint32_t> minimum_after;
+    bool next_starts_a_sequence;
+};
+void PrintTo(const ZeroWordRow& row, std::ostream* os) { *os << row.name; }
+
+class ZeroFirstWord : public ::testing::TestWithParam<ZeroWordRow> {};
+
+TEST_P(ZeroFirstWord, DecidesWhetherTheNextHashStartsASequence) {
+    const ZeroWordRow& row = GetParam();
+    RunState state;
+    state.limit = row.limit;
+    ScriptedHost host;
+    Digest digest = HashMessage("abc");
+    const double started = host.clock;
+    JudgeHash(state, digest, host);  // the sequence's first block
+    digest[0] = HexWord::fromValue(0);
+    host.clock += 2;
+    const HashOutcome zero = JudgeHash(state, digest, host);
+    EXPECT_TRUE(zero.block);
+    EXPECT_FALSE(zero.first_block);
+    EXPECT_EQ(state.minimum, row.minimum_after);
+    EXPECT_EQ(state.blocks_in_sequence, 2u);
+
+    host.clock += 2;
+    const HashOutcome next = JudgeHash(state, HashMessage("abc0"), host);
+    EXPECT_EQ(next.first_block, row.next_starts_a_sequence);
+    EXPECT_EQ(next.block, row.next_starts_a_sequence);
+    EXPECT_EQ(state.blocks_in_sequence, row.next_starts_a_sequence ? 1u : 2u);
+    EXPECT_EQ(state.start_seconds, row.next_starts_a_sequence ? host.clock : started);
+}
+
+INSTANTIATE_TEST_SUITE_P(Search, ZeroFirstWord,
+                         ::testing::Values(ZeroWordRow{"LimitZeroLeavesNoMinimum", 0, std::nullopt, true},
+                                           ZeroWordRow{"NegativeLimitLeavesNoMinimum", -5, std::nullopt, true},
+                                           ZeroWordRow{"PositiveLimitHoldsTheMinimum", 16, 16u, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The nonce after a nonce: what a run hashes next, from every kind a field
+// or a test case can set.
+TEST(NonceNext, FollowsTheDesignedCount) {
+    EXPECT_EQ(Nonce().next(), Nonce::Whole(0));  // the message alone, then 0
+    EXPECT_EQ(Nonce::Whole(41).next(), Nonce::Whole(42));
+    EXPECT_EQ(Nonce::FromNumber(-2).next(), Nonce());  // a typed -2 reaches the message alone
+    EXPECT_EQ(Nonce::FromNumber(-2).text(), "-2");
+    EXPECT_EQ(Nonce::FromNumber(1.5).next(), Nonce::FromNumber(2.5));
+    EXPECT_EQ(Nonce::FromNumber(1.5).next().text(), " 2.5");
+    EXPECT_EQ(Nonce::FromNumber(-0.5).next(), Nonce::FromNumber(0.5));
+    EXPECT_EQ(Nonce::FromNumber(-1), Nonce());
+    EXPECT_EQ(Nonce::FromNumber(7), Nonce::Whole(7));  // a whole typed number counts exactly
+    EXPECT_TRUE(Nonce::Whole(kLastExactNonce).lastExact());
+    EXPECT_FALSE(Nonce::Whole(kLastExactNonce).beyondExact());
+    EXPECT_TRUE(Nonce::Whole(kLastExactNonce + 1).beyondExact());
+    EXPECT_TRUE(Nonce::FromNumber(1e20).beyondExact());
+    EXPECT_FALSE(Nonce::FromNumber(-1e20).beyondExact());
 }
 
 struct ElapsedRow {
@@ -433,7 +519,7 @@ std::string Describe(const FakeControl::Shown& shown) {
     out << s.nonce << '|' << s.nonce_text << '|' << shown.padded << '|' << shown.digest << '|' << o.block
         << o.first_block << o.last_nonce << '|' << o.figures.first_word.text() << ' ' << o.figures.delta_seconds << ' '
         << o.figures.seconds_per_hash << ' ' << o.figures.seconds_per_block << ' ' << o.figures.ratio << '|' << s.hashes
-        << ' ' << s.first_word << ' ' << s.minimum << ' ' << s.block_number << ' ' << s.volume << ' '
+        << ' ' << s.first_word << ' ' << s.minimum.value_or(0) << ' ' << s.block_number << ' ' << s.volume << ' '
         << s.average_volume;
     return out.str();
 }
@@ -455,9 +541,9 @@ void PrintTo(const BatchRow& row, std::ostream* os) { *os << row.name; }
 // A reset as a message, nonce or limit edit makes it.
 void Reset(RunState& s) {
     s.block_number = 0;
-    s.minimum = 0;
+    s.minimum.reset();
     s.hashes = 0;
-    s.nonce = -1;
+    s.nonce = Nonce();
 }
 
 class ThreadedSearch : public Search, public ::testing::WithParamInterface<BatchRow> {
@@ -473,7 +559,7 @@ protected:
         RunState s;
         s.auto_on = true;
         s.io_on = true;
-        s.nonce = row.nonce;
+        s.nonce = Nonce::FromNumber(row.nonce);
         FakeControl c;
         c.typed_message = row.message;
         c.typed_limit = row.limit;
@@ -508,9 +594,9 @@ protected:
         log.records = r.records;
         log.reports = h.reports;
         log.data_file = ReadFile(file);
-        log.statistics = NumberText(s.nonce) + NumberText(s.hashes) + NumberText(s.minimum) +
-                         NumberText(static_cast<double>(s.block_number)) + NumberText(s.volume) +
-                         NumberText(s.average_volume) + s.nonce_text;
+        log.statistics = NumberText(s.nonce.number()) + NumberText(static_cast<double>(s.hashes)) +
+                         NumberText(s.minimum.value_or(0)) + NumberText(static_cast<double>(s.block_number)) +
+                         NumberText(s.volume) + NumberText(s.average_volume) + s.nonce_text;
         return log;
     }
 };
@@ -528,54 +614,55 @@ TEST_P(ThreadedSearch, AnyThreadCountShowsRecordsAndWritesWhatOneThreadDoes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Search, ThreadedSearch,
-    ::testing::Values(BatchRow{"PlainRunWithALimit", "abc", -1, 300000000, 150, nullptr},
-                      // During a run a typed message takes effect without a reset.
-                      BatchRow{"MessageTypedWhileHashedAhead", "abc", -1, 0, 60,
-                               [](int y, RunState&, FakeControl& c) {
-                                   if (y == 13) c.typed_message = "xyz";
-                               }},
-                      BatchRow{"MessageChangedWithAReset", "abc", -1, 0, 60,
-                               [](int y, RunState& s, FakeControl& c) {
-                                   if (y == 13) {
-                                       c.typed_message = "xyz";
-                                       Reset(s);
-                                   }
-                               }},
-                      BatchRow{"NonceClickedBackIntoWhatWasHashed", "abc", 0, 0, 40,
-                               [](int y, RunState& s, FakeControl&) {
-                                   if (y == 21) s.nonce -= 3;
-                               }},
-                      BatchRow{"NonceTypedAheadOfTheWorkers", "abc", 5, 0, 60,
-                               [](int y, RunState& s, FakeControl&) {
-                                   if (y == 21) {
-                                       Reset(s);
-                                       s.nonce = 1000;
-                                   }
-                               }},
-                      BatchRow{"NonceTypedNotWholeHashedOneByOne", "abc", 5, 0, 30,
-                               [](int y, RunState& s, FakeControl&) {
-                                   if (y == 7) s.nonce = 2.5;
-                                   if (y == 15) s.nonce = 40;
-                               }},
-                      BatchRow{"LimitEditResetsWhileHashedAhead", "abc", 0, 200000000, 60,
-                               [](int y, RunState& s, FakeControl& c) {
-                                   if (y == 35) {
-                                       c.typed_limit = 900000000;
-                                       Reset(s);
-                                   }
-                               }},
-                      BatchRow{"AutoOffEndsTheRunAtItsYield", "abc", 0, 0, 60,
-                               [](int y, RunState& s, FakeControl&) {
-                                   if (y == 17) s.auto_on = false;
-                               }},
-                      BatchRow{"StopThenCalcAgain", "abc", 0, 0, 11, nullptr},
-                      // 53 characters and a nonce going from two digits to three: the lanes
-                      // of one batch need one and two blocks.
-                      BatchRow{"BlockCountChangesWithinAChunk", std::string(53, 'q'), 95, 0, 12, nullptr},
-                      BatchRow{"RunEndsAtTheLastExactNonce", "abc", kLastExactNonce - 5, 0, 30, nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Search, ThreadedSearch,
+                         ::testing::Values(BatchRow{"PlainRunWithALimit", "abc", -1, 300000000, 150, nullptr},
+                                           // During a run a typed message takes effect without a reset.
+                                           BatchRow{"MessageTypedWhileHashedAhead", "abc", -1, 0, 60,
+                                                    [](int y, RunState&, FakeControl& c) {
+                                                        if (y == 13) c.typed_message = "xyz";
+                                                    }},
+                                           BatchRow{"MessageChangedWithAReset", "abc", -1, 0, 60,
+                                                    [](int y, RunState& s, FakeControl& c) {
+                                                        if (y == 13) {
+                                                            c.typed_message = "xyz";
+                                                            Reset(s);
+                                                        }
+                                                    }},
+                                           BatchRow{"NonceClickedBackIntoWhatWasHashed", "abc", 0, 0, 40,
+                                                    [](int y, RunState& s, FakeControl&) {
+                                                        if (y == 21) s.nonce = Nonce::Whole(*s.nonce.whole() - 3);
+                                                    }},
+                                           BatchRow{"NonceTypedAheadOfTheWorkers", "abc", 5, 0, 60,
+                                                    [](int y, RunState& s, FakeControl&) {
+                                                        if (y == 21) {
+                                                            Reset(s);
+                                                            s.nonce = Nonce::Whole(1000);
+                                                        }
+                                                    }},
+                                           BatchRow{"NonceTypedNotWholeHashedOneByOne", "abc", 5, 0, 30,
+                                                    [](int y, RunState& s, FakeControl&) {
+                                                        if (y == 7) s.nonce = Nonce::FromNumber(2.5);
+                                                        if (y == 15) s.nonce = Nonce::Whole(40);
+                                                    }},
+                                           BatchRow{"LimitEditResetsWhileHashedAhead", "abc", 0, 200000000, 60,
+                                                    [](int y, RunState& s, FakeControl& c) {
+                                                        if (y == 35) {
+                                                            c.typed_limit = 900000000;
+                                                            Reset(s);
+                                                        }
+                                                    }},
+                                           BatchRow{"AutoOffEndsTheRunAtItsYield", "abc", 0, 0, 60,
+                                                    [](int y, RunState& s, FakeControl&) {
+                                                        if (y == 17) s.auto_on = false;
+                                                    }},
+                                           BatchRow{"StopThenCalcAgain", "abc", 0, 0, 11, nullptr},
+                                           // 53 characters and a nonce going from two digits to three: the lanes
+                                           // of one batch need one and two blocks.
+                                           BatchRow{"BlockCountChangesWithinAChunk", std::string(53, 'q'), 95, 0, 12,
+                                                    nullptr},
+                                           BatchRow{"RunEndsAtTheLastExactNonce", "abc",
+                                                    static_cast<double>(kLastExactNonce - 5), 0, 30, nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Search, LongMessageNeedsMoreThanThreeBlocks) {
     const std::string message(300, 'x');
@@ -604,7 +691,7 @@ TEST_P(RecordColumns, NothingWrittenIsLost) {
     const RecordRow& row = GetParam();
     RunState state;
     state.block_number = row.block;
-    state.nonce = row.nonce;
+    state.nonce = Nonce::FromNumber(row.nonce);
     state.nonce_text = NonceText(row.nonce);
     state.first_word = 3128432319;
     state.volume = state.average_volume = row.volume;

@@ -126,7 +126,8 @@ bool SwitchYesNo(Control& field) {
 }
 
 // Nonce from a nonce field: its leading number, or no nonce when empty.
-double NonceOf(const std::string& text) { return text.empty() ? -1 : LeadingNumber(text); }
+// The nonce field read: empty is the message alone.
+Nonce NonceOf(const std::string& text) { return text.empty() ? Nonce() : Nonce::FromNumber(LeadingNumber(text)); }
 
 // Runs on scope exit, also when the search throws.
 template <class F>
@@ -224,7 +225,7 @@ void ControlForm::showHash(const ShownHash& hash) {
     latest_hash_.nonce_text.assign(s.nonce_text);
     if (!o.block) {
         // Kept, not written: the fields get it when someone looks.
-        waiting_hash_.with_nonce = s.nonce != -1;
+        waiting_hash_.with_nonce = !s.nonce.alone();
         waiting_hash_.nonce_text.assign(s.nonce_text);
         waiting_hash_.padded.assign(hash.padded);
         waiting_hash_.first_word = s.first_word;
@@ -234,10 +235,10 @@ void ControlForm::showHash(const ShownHash& hash) {
         return;
     }
     hash_waiting_ = false;  // this hash's fields replace what waited
-    writeHashFields(s.nonce != -1, s.nonce_text, hash.padded, s.first_word, hash.digest);
+    writeHashFields(!s.nonce.alone(), s.nonce_text, hash.padded, s.first_word, hash.digest);
     // The first block of a sequence leaves the previous block's nonce.
     if (!o.first_block) (*this)[ControlId::BlockNonce].setText(s.nonce_text);
-    (*this)[ControlId::Hashes].setText(NumberText(s.hashes));
+    (*this)[ControlId::Hashes].setText(NumberText(static_cast<double>(s.hashes)));
     (*this)[ControlId::MinimumNumber].setText(NumberText(s.first_word));
     (*this)[ControlId::MinimumWord].setText(hash.digest[0].text());
     (*this)[ControlId::DeltaTime].setText(MaskFormat(o.figures.delta_seconds, "######.##"));
@@ -273,7 +274,7 @@ HashSource ControlForm::latestHash() const {
 
 void ControlForm::load() {
     RunState& s = state_;
-    s.minimum = 0;
+    s.minimum.reset();
     s.block_number = 0;
     s.auto_on = false;
     s.hashes = 0;
@@ -335,9 +336,9 @@ void ControlForm::onCalcClicked() {
         NextMessage(message);
         (*this)[ControlId::Message].setText(message);
         s.block_number = 0;
-        s.minimum = 0;
+        s.minimum.reset();
         s.hashes = 0;
-        s.nonce = -1;
+        s.nonce = Nonce();
     }
 }
 
@@ -433,7 +434,7 @@ void ControlForm::onNonceChanged() {
 void ControlForm::onNonceClicked() {
     const std::string text = (*this)[ControlId::Nonce].text();
     state_.nonce_text = text;
-    const double nonce = NonceOf(text);
+    const Nonce nonce = NonceOf(text);
     // The count no longer follows the nonces: a new stretch in the file.
     if (nonce != state_.nonce) session_.dataFile().startStretch();
     state_.nonce = nonce;
@@ -443,9 +444,9 @@ void ControlForm::onTestCaseChanged() { loadTestCase(); }
 
 void ControlForm::resetSequence() {
     state_.block_number = 0;
-    state_.minimum = 0;
+    state_.minimum.reset();
     state_.hashes = 0;
-    state_.nonce = -1;
+    state_.nonce = Nonce();
     for (int i = 0; i < kResultLines; ++i) result_.setLine(i, " ");
 }
 
@@ -456,7 +457,7 @@ void ControlForm::resetWithoutNonce() {
     (*this)[ControlId::Nonce].setText("");
 }
 
-void ControlForm::loadNonce(double nonce, const std::string& text) {
+void ControlForm::loadNonce(const Nonce& nonce, const std::string& text) {
     (*this)[ControlId::Nonce].setText(text);
     // Set directly as well: the field may have held the text already, and
     // during a run its change handler does nothing.
@@ -473,17 +474,17 @@ void ControlForm::loadTestCase() {
     Control& message = (*this)[ControlId::Message];
     if (t == 1 || t == 2) {
         message.setText(t == 1 ? kStartMessage : kCase2);
-        loadNonce(-1, "");
+        loadNonce(Nonce(), "");
     } else if (t == 3 || t == 4) {
-        const double n = t == 3 ? 2083236893 : 1388185038;
+        const Nonce n = Nonce::Whole(t == 3 ? 2083236893 : 1388185038);
         message.setText(kCase2);
-        loadNonce(n, NumberText(n));
+        loadNonce(n, n.text());
     } else if (t == 5) {
         const std::string header = ReferenceHeader(277316, state_);
         // The field shows the nonce as cases 3 and 4 do, with its leading blank.
-        const double n = state_.nonce;
+        const Nonce n = state_.nonce;
         message.setText(header);
-        loadNonce(n, NumberText(n));
+        loadNonce(n, n.text());
     }
 }
 

@@ -148,7 +148,7 @@ private:
     // the message alone, and the field must not show a nonce it will not use.
     void resetWithoutNonce();
     // A test case's nonce, loaded after its message (whose change resets it).
-    void loadNonce(double nonce, const std::string& text);
+    void loadNonce(const Nonce& nonce, const std::string& text);
 
     RunState& state_;
     Host& host_;

@@ -10,6 +10,7 @@
 
 #include "block_header/retarget.h"
 #include "engine/hash_source.h"
+#include "engine/nonce.h"
 
 namespace talvoren::forms {
 namespace {
@@ -34,7 +35,7 @@ bool IsHexBytes(std::string_view s) {
 
 std::string NonceProblem(const std::string& nonce, const char* field) {
     if (!NonceTextOf(nonce))
-        return std::string(field) + " \"" + nonce + "\" is not a whole number up to 9007199254740992";
+        return std::string(field) + " \"" + nonce + "\" is not a whole number up to " + std::to_string(kLastExactNonce);
     return {};
 }
 

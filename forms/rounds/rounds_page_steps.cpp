@@ -16,6 +16,7 @@
 
 #include <algorithm>
 
+#include "engine/nonce.h"
 #include "forms/rounds/difference_chart.h"
 #include "forms/rounds/explanation.h"
 #include "forms/rounds/round_terms.h"
@@ -105,7 +106,8 @@ std::optional<HashSource> RoundsPage::typedSource(QLineEdit* message, QLineEdit*
     const std::optional<std::string> nonce_text =
         NonceTextOf(std::string_view(nonce_bytes.constData(), static_cast<std::size_t>(nonce_bytes.size())));
     if (!nonce_text) {
-        report(tr("The nonce must be a whole number from 0 to 9007199254740992, or empty for the message alone."));
+        report(tr("The nonce must be a whole number from 0 to %1, or empty for the message alone.")
+                   .arg(QString::number(kLastExactNonce)));
         return std::nullopt;
     }
     return HashSource{bytes, *nonce_text};

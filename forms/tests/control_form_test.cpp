@@ -31,14 +31,14 @@ protected:
     // Puts counters and result lines into a state that a reset visibly undoes.
     void dirty() {
         state.block_number = 3;
-        state.minimum = 77;
+        state.minimum = 77u;
         state.hashes = 9;
-        state.nonce = 41;
+        state.nonce = Nonce::Whole(41);
         form.result().addRecord("a record");
     }
     void expectReset() {
         EXPECT_EQ(state.block_number, 0);
-        EXPECT_EQ(state.minimum, 0);
+        EXPECT_FALSE(state.minimum);
         EXPECT_EQ(state.hashes, 0);
         for (int i = 0; i < kResultLines; ++i) EXPECT_EQ(form.result().lineText(i), " ") << "line " << i;
     }
@@ -62,7 +62,7 @@ TEST_F(ControlFormTest, StartUpFieldsSwitchesAndLimit) {
     for (ControlId toggle : {ControlId::AutoSwitch, ControlId::IoSwitch, ControlId::ContinueSwitch})
         EXPECT_EQ(text(toggle), "No") << form[toggle].layout().name;
     EXPECT_EQ(text(ControlId::EndButton), "End");
-    EXPECT_EQ(state.nonce, -1);
+    EXPECT_TRUE(state.nonce.alone());
     EXPECT_EQ(state.nonce_text, "");
     EXPECT_EQ(state.limit, 0);
     EXPECT_FALSE(state.auto_on);
@@ -101,7 +101,7 @@ TEST_P(TestCasesTest, LoadsMessageAndNonce) {
     for (const std::string& t : row.typed) type(ControlId::TestCase, t);
     EXPECT_EQ(text(ControlId::Message), row.message);
     EXPECT_EQ(text(ControlId::Nonce), row.nonce_field);
-    EXPECT_EQ(state.nonce, row.nonce);
+    EXPECT_EQ(state.nonce, Nonce::FromNumber(row.nonce));
     EXPECT_EQ(state.nonce_text, row.nonce_field);  // the digits the next hash appends
     // The preview appears only when some case changed the message.
     const bool changed = row.typed.size() > 1 || row.message != "I am Orvantis";
@@ -137,7 +137,7 @@ TEST_F(ControlFormTest, TestCase7ChangesNothing) {
     EXPECT_EQ(text(ControlId::Message), "I am Orvantis");
     EXPECT_EQ(text(ControlId::Nonce), "");
     EXPECT_EQ(text(ControlId::PaddedMessage), "");
-    EXPECT_EQ(state.nonce, 41);
+    EXPECT_EQ(state.nonce, Nonce::Whole(41));
     EXPECT_EQ(state.hashes, 9);
     EXPECT_EQ(form.result().lineText(9), before_line9);
 }
@@ -210,7 +210,7 @@ TEST_F(ControlFormTest, MessageChangePreviewsPaddingAndResets) {
     EXPECT_EQ(preview.substr(112), "0000000000000020");
     EXPECT_EQ(text(ControlId::Digest), "");
     EXPECT_EQ(state.nonce_text, "");
-    EXPECT_EQ(state.nonce, -1);
+    EXPECT_TRUE(state.nonce.alone());
     expectReset();
 }
 
@@ -233,9 +233,9 @@ class ResetEmptiesNonceField : public ControlFormTest, public ::testing::WithPar
 
 TEST_P(ResetEmptiesNonceField, NextHashAndFieldAgree) {
     type(ControlId::Nonce, "5");
-    ASSERT_EQ(state.nonce, 5);
+    ASSERT_EQ(state.nonce, Nonce::Whole(5));
     GetParam().reset(form);
-    EXPECT_EQ(state.nonce, -1);
+    EXPECT_TRUE(state.nonce.alone());
     EXPECT_EQ(text(ControlId::Nonce), "");
     EXPECT_EQ(state.nonce_text, "");
 }
@@ -253,27 +253,36 @@ TEST_F(ControlFormTest, ResetDuringRunEmptiesNonceFieldToo) {
     type(ControlId::Nonce, "5");
     state.searching = true;  // the field's own handler is suspended
     form[ControlId::AutoSwitch].click();
-    EXPECT_EQ(state.nonce, -1);
+    EXPECT_TRUE(state.nonce.alone());
     EXPECT_EQ(text(ControlId::Nonce), "");
 }
 
 TEST_F(ControlFormTest, TypedNonceIsTheNextNonce) {
     dirty();
     type(ControlId::Nonce, "5");
-    EXPECT_EQ(state.nonce, 5);
+    EXPECT_EQ(state.nonce, Nonce::Whole(5));
     EXPECT_EQ(state.nonce_text, "5");
     EXPECT_EQ(state.hashes, 0);
     type(ControlId::Nonce, "abc");  // letters read as 0, not as no nonce
-    EXPECT_EQ(state.nonce, 0);
+    EXPECT_EQ(state.nonce, Nonce::Whole(0));
+    // Numbers that are no whole nonce are kept as read, their text as typed.
+    type(ControlId::Nonce, "-5");
+    EXPECT_EQ(state.nonce, Nonce::FromNumber(-5));
+    EXPECT_EQ(state.nonce_text, "-5");
+    type(ControlId::Nonce, "1.50");
+    EXPECT_EQ(state.nonce, Nonce::FromNumber(1.5));
+    EXPECT_EQ(state.nonce_text, "1.50");
+    type(ControlId::Nonce, "-1");  // the designed "message alone"
+    EXPECT_TRUE(state.nonce.alone());
     type(ControlId::Nonce, "");
-    EXPECT_EQ(state.nonce, -1);
+    EXPECT_TRUE(state.nonce.alone());
 }
 
 TEST_F(ControlFormTest, NonceClickTakesFieldWithoutReset) {
     type(ControlId::Nonce, " 17");
     dirty();
     form[ControlId::Nonce].click();
-    EXPECT_EQ(state.nonce, 17);
+    EXPECT_EQ(state.nonce, Nonce::Whole(17));
     EXPECT_EQ(state.nonce_text, " 17");
     EXPECT_EQ(state.hashes, 9);
 }
@@ -289,7 +298,7 @@ TEST_F(ControlFormTest, BusySuppressesMessageNonceAndHexLimitHandlers) {
     EXPECT_EQ(text(ControlId::PaddedMessage), "");
     EXPECT_EQ(text(ControlId::Limit), " 0");
     EXPECT_EQ(form[ControlId::LimitHex].background(), kWhite);
-    EXPECT_EQ(state.nonce, 41);
+    EXPECT_EQ(state.nonce, Nonce::Whole(41));
     EXPECT_EQ(state.hashes, 9);
     EXPECT_EQ(form.result().lineText(9), "a record");
     // The decimal limit and the test case act during a run too.

@@ -87,9 +87,10 @@ public:
         log.reports = host.reports;
         std::ifstream in(form.dataFile(), std::ios::binary);
         log.data_file.assign(std::istreambuf_iterator<char>(in), {});
-        log.statistics = NumberText(state.nonce) + NumberText(state.hashes) + NumberText(state.minimum) +
-                         NumberText(static_cast<double>(state.block_number)) + NumberText(state.volume) + "|" +
-                         std::to_string(form.runDepth()) + "|" + std::to_string(shell.quits);
+        log.statistics = NumberText(state.nonce.number()) + NumberText(static_cast<double>(state.hashes)) +
+                         NumberText(state.minimum.value_or(0)) + NumberText(static_cast<double>(state.block_number)) +
+                         NumberText(state.volume) + "|" + std::to_string(form.runDepth()) + "|" +
+                         std::to_string(shell.quits);
         return log;
     }
 
