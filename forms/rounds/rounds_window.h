@@ -65,12 +65,9 @@ private:
     QTabWidget* tabs_;
     RoundsPage* rounds_;
     BlockCheckPage* block_check_;
-<<<<<<< HEAD
     DifficultyPage* difficulty_;
-=======
     QMenu* file_menu_;
     QAction* slides_start_;  // the separator above the pictures
->>>>>>> s2-issue-27
 };
 
 }  // namespace talvoren::forms
