@@ -69,9 +69,10 @@ void StatisticsModel::advance(double hashes) {
 }
 
 double StatisticsModel::lastRate() const {
-    for (const ChartPoint& p : std::ranges::reverse_view(rate_))
-        if (p.y > 0) return p.y;
-    return 0;
+    // Reverse iterators, not a reverse view: clang-tidy's clang cannot read
+    // libstdc++ 12's ranges.
+    const auto last = std::find_if(rate_.rbegin(), rate_.rend(), [](const ChartPoint& p) { return p.y > 0; });
+    return last == rate_.rend() ? 0 : last->y;
 }
 
 void StatisticsModel::setLimit(std::int64_t limit) {
