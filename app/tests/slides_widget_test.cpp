@@ -24,6 +24,7 @@
 #include "app/program.h"
 #include "forms/gui/slide_image.h"
 #include "forms/rounds/difference_chart.h"
+#include "forms/rounds/difficulty_page.h"
 #include "forms/rounds/rounds_style.h"
 #include "testing/temp_dir.h"
 
@@ -207,6 +208,24 @@ TEST_F(SlidesMenuTest, AFileThatCannotBeWrittenIsNamed) {
     const QString problem = WriteSlide(ChartSlide(view), kSlideSizes[0],
                                        {path("no/such/dir/chart.svg").toStdString(), SlideFormat::Svg}, "c");
     EXPECT_TRUE(problem.contains("chart.svg")) << problem.toStdString();
+}
+
+// The Difficulty tab's charts go to slides from their right-click menus,
+// laid out anew as the statistics window's are.
+TEST_F(SlidesMenuTest, TheDifficultyChartsExportFromTheirMenus) {
+    auto* page = program->roundsWindow().findChild<DifficultyPage*>();
+    ASSERT_NE(page, nullptr);
+    page->simulate();
+    for (QChartView* view : {page->blockTimeChart(), page->difficultyChart()}) {
+        ASSERT_EQ(view->contextMenuPolicy(), Qt::ActionsContextMenu);
+        ASSERT_FALSE(view->actions().isEmpty());
+        QMenu* sizes = view->actions().front()->menu();
+        ASSERT_NE(sizes, nullptr);
+        EXPECT_EQ(sizes->actions().size(), static_cast<qsizetype>(kSlideSizes.size()));
+        ASSERT_EQ(WriteSlide(ChartSlide(view), kSlideSizes[0], {path("d.png").toStdString(), SlideFormat::Png}, "d"),
+                  "");
+        ExpectFillsTheSlide(QImage(path("d.png")), kSlideSizes[0], true);
+    }
 }
 
 TEST_F(SlidesMenuTest, TheRoundsWindowsFileMenuHoldsTheLessonHandoutsAndSlides) {

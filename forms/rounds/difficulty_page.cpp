@@ -10,11 +10,13 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include "forms/gui/slide_image.h"
 #include "forms/rounds/word_table.h"
 
 namespace talvoren::forms {
@@ -101,6 +103,17 @@ DifficultyPage::DifficultyPage(QWidget* parent) : QWidget(parent) {
     difficulty_ = addLine(difficulty_view_->chart(), difficulty_axes_, tr("difficulty"), QPen(QColor(200, 40, 40), 2));
     hash_rate_ = addLine(difficulty_view_->chart(), difficulty_axes_, tr("hash rate"),
                          QPen(QColor(40, 80, 200), 1.5, Qt::DashLine));
+
+    // For slides, as the statistics window's charts: from the chart's
+    // right-click menu.
+    const auto add_slides = [this](QChartView* view, const QString& stem) {
+        QMenu* sizes =
+            SlideExportMenu(tr("Export chart as image"), {view->chart()->title(), stem}, ChartSlide(view), this);
+        view->addAction(sizes->menuAction());
+        view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    };
+    add_slides(time_view_, QStringLiteral("block-time"));
+    add_slides(difficulty_view_, QStringLiteral("difficulty"));
 
     sentences_ = new QListWidget;
     sentences_->setObjectName(QStringLiteral("retargets"));
