@@ -56,10 +56,13 @@ grep -q 'nothing found; the next header to try: time 52be093a nonce [0-9]' "$tmp
 
 # SIGINT, SIGTERM, SIGHUP once the run has begun: the same summary, status
 # 128 + the signal's number.
+# The run starts with the stop signals at their defaults whatever this
+# test was started under: nohup, or a CI runner, may ignore SIGHUP, and the
+# program rightly keeps an ignored signal ignored.
 for row in "INT 130" "TERM 143" "HUP 129"; do
   read -r signal want <<< "$row"
   set -m
-  "$cli" mine --bits 03000001 --threads 2 > /dev/null 2> "$tmp/signal-err" &
+  env --default-signal=INT,TERM,HUP "$cli" mine --bits 03000001 --threads 2 > /dev/null 2> "$tmp/signal-err" &
   pid=$!
   for _ in $(seq 1 100); do grep -q '^mining from' "$tmp/signal-err" && break; sleep 0.1; done
   kill -"$signal" $pid

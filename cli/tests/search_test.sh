@@ -194,11 +194,15 @@ usage_error one two
 # 128 + the signal's number. Job control gives the background run a SIGINT of
 # its own.
 record='^ [0-9]+  [0-9]* .* +[0-9]+ +[0-9]?\.[0-9]{8}$'
+# The run starts with the stop signals at their defaults whatever this
+# test was started under: nohup, or a CI runner, may ignore SIGHUP, and the
+# program rightly keeps an ignored signal ignored.
 for row in "INT 130" "TERM 143" "HUP 129"; do
   read -r signal want <<< "$row"
   rm -f "$tmp/data.txt"
   set -m
-  "$cli" search --limit 0xffffffff --threads 2 --data-file "$tmp/data.txt" > "$tmp/out" 2> "$tmp/err" &
+  env --default-signal=INT,TERM,HUP "$cli" search --limit 0xffffffff --threads 2 --data-file "$tmp/data.txt" \
+    > "$tmp/out" 2> "$tmp/err" &
   pid=$!
   for _ in $(seq 1 100); do [ -s "$tmp/out" ] && break; sleep 0.1; done
   sleep 0.3

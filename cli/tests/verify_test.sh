@@ -96,12 +96,15 @@ for _ in $(seq 1 50); do shows_wait $sleeper && break; sleep 0.1; done
 shows_wait $sleeper && wchan_known=1 || wchan_known=0
 kill $sleeper; wait $sleeper 2> /dev/null
 if [ $wchan_known -eq 1 ]; then
+# The run starts with the stop signals at their defaults whatever this
+# test was started under: nohup, or a CI runner, may ignore SIGHUP, and the
+# program rightly keeps an ignored signal ignored.
   for row in "INT 130" "TERM 143" "HUP 129"; do
     read -r signal want <<< "$row"
     rm -f "$tmp/feed"
     mkfifo "$tmp/feed"
     set -m
-    "$cli" verify - < "$tmp/feed" > "$tmp/out" 2> "$tmp/err" &
+    env --default-signal=INT,TERM,HUP "$cli" verify - < "$tmp/feed" > "$tmp/out" 2> "$tmp/err" &
     pid=$!
     exec 4> "$tmp/feed"
     cat "$tmp/partial.txt" >&4
