@@ -88,7 +88,7 @@ struct Rates {
 Rates headless_rate(const std::string& message, double run_seconds, double first_nonce = -1, std::int64_t limit = 0) {
     RunState state;
     state.auto_on = true;
-    state.nonce = Nonce::FromNumber(first_nonce);
+    state.nonce = Nonce::fromNumber(first_nonce);
     NullControl control(message, limit);
     NullResults results;
     TimedHost host(state, run_seconds);

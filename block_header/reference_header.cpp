@@ -12,7 +12,7 @@ std::string ReferenceHeader(double block, RunState& state) {
     std::string time;
     DecToHex(seconds, time);
     state.nonce_text = "924591752";
-    state.nonce = Nonce::Whole(924591752);
+    state.nonce = Nonce::ofWhole(924591752);
     return std::string("02000000") + "0000000000000002a7bbd25a417c0374cc55261021e8a9ca74442b01284f0569" +
            "c91c008c26e50763e9f548bb8b2fc323735f73577effbc55502c51eb4cc7cf2e" + time + "1903a30c";
 }

@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -17,7 +16,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "block_header/block_check.h"
 #include "block_header/difficulty.h"
@@ -27,12 +25,11 @@
 #include "cli/run.h"
 #include "cli/stop_signals.h"
 #include "engine/mining.h"
+#include "engine/search_session.h"
 #include "hexword/hexword.h"
 
 namespace talvoren::cli {
 namespace {
-
-constexpr std::uint64_t kMaxThreads = 512;
 
 struct MineArgs {
     std::string header;
@@ -41,14 +38,6 @@ struct MineArgs {
     std::string seconds;
     TargetArgs target;
 };
-
-double ReadSeconds(const std::string& text) {
-    double v = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v) || v <= 0 || v > 1e9)
-        throw CLI::ValidationError("--seconds", "'" + text + "' is not a number of seconds above 0 and up to 1e9");
-    return v;
-}
 
 HeaderBytes BytesOf(const std::string& hex) {
     HeaderBytes h{};
@@ -108,10 +97,7 @@ int MineHeader(const MineArgs& args, bool header_given, bool nonce_given, bool t
         return kUsageError;
     }
     const std::optional<std::string> chosen = ChosenTarget(args.target);
-    const unsigned threads =
-        threads_given
-            ? static_cast<unsigned>(ReadWholeNumber(args.threads, "--threads", 1, kMaxThreads))
-            : static_cast<unsigned>(std::clamp<std::uint64_t>(std::thread::hardware_concurrency(), 1, kMaxThreads));
+    const unsigned threads = threads_given ? ReadThreads(args.threads) : DefaultSearchThreads();
     // No --seconds: no deadline.
     const double seconds = seconds_given ? ReadSeconds(args.seconds) : std::numeric_limits<double>::infinity();
 

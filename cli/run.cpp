@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <ios>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "engine/search_session.h"
 
 namespace talvoren::cli {
 namespace {
@@ -118,6 +120,18 @@ std::uint64_t ReadWholeNumber(std::string_view text, const std::string& option, 
         throw CLI::ValidationError(option, "'" + std::string(text) + "' is not a whole number from " +
                                                std::to_string(min) + " to " + std::to_string(max));
     return value;
+}
+
+unsigned ReadThreads(std::string_view text) {
+    return static_cast<unsigned>(ReadWholeNumber(text, "--threads", 1, kMaxSearchThreads));
+}
+
+double ReadSeconds(const std::string& text) {
+    double v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v) || v <= 0 || v > 1e9)
+        throw CLI::ValidationError("--seconds", "'" + text + "' is not a number of seconds above 0 and up to 1e9");
+    return v;
 }
 
 namespace {

@@ -31,6 +31,14 @@ int RunCommandLine(int argc, const char* const* argv, std::string_view version, 
 // CLI::ValidationError naming the option and its range (a usage error).
 std::uint64_t ReadWholeNumber(std::string_view text, const std::string& option, std::uint64_t min, std::uint64_t max);
 
+// --threads: a whole decimal number from 1 to kMaxSearchThreads, read as
+// ReadWholeNumber reads it.
+unsigned ReadThreads(std::string_view text);
+
+// --seconds: a finite number of seconds above 0, up to 1e9; anything else
+// throws CLI::ValidationError.
+double ReadSeconds(const std::string& text);
+
 // A command-line value as a message shows it: 'text' when it is printable
 // UTF-8; otherwise its printable ASCII as it is and every other byte as
 // "byte ff", so that no raw byte reaches the terminal.

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -28,10 +27,6 @@
 
 namespace talvoren::cli {
 namespace {
-
-// The largest --threads: more threads than cores only share the cores, and
-// this many keeps the memory and the time a stop takes small on any machine.
-constexpr std::uint64_t kMaxThreads = 512;
 
 // Numbers are kept as typed and read by the program's own rules.
 struct SearchArgs {
@@ -151,15 +146,6 @@ std::string HexWordText(std::uint32_t v) {
     return text;
 }
 
-// A finite number of seconds above 0, up to 1e9.
-double ReadSeconds(const std::string& text) {
-    double v = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v) || v <= 0 || v > 1e9)
-        throw CLI::ValidationError("--seconds", "'" + text + "' is not a number of seconds above 0 and up to 1e9");
-    return v;
-}
-
 // The options read by the rules above, before anything runs.
 BatchOptions ReadOptions(const SearchArgs& args, bool nonce_given, bool count_given, bool seconds_given,
                          bool threads_given, LimitReading& limit) {
@@ -175,8 +161,7 @@ BatchOptions ReadOptions(const SearchArgs& args, bool nonce_given, bool count_gi
     if (count_given)
         options.count = ReadWholeNumber(args.count, "--count", 1, std::numeric_limits<std::uint64_t>::max());
     if (seconds_given) options.seconds = ReadSeconds(args.seconds);
-    options.threads = threads_given ? static_cast<unsigned>(ReadWholeNumber(args.threads, "--threads", 1, kMaxThreads))
-                                    : DefaultSearchThreads();
+    options.threads = threads_given ? ReadThreads(args.threads) : DefaultSearchThreads();
     if (args.data_file.empty() && args.data_file_given) throw CLI::ValidationError("--data-file", "needs a file name");
     options.data_file = args.data_file;
     options.records_also_in = args.quiet ? "" : "standard output";

@@ -22,7 +22,7 @@ std::optional<std::string> NonceTextOf(std::string_view typed) {
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
     if (!IsExactNonce(value)) return std::nullopt;
-    return Nonce::Whole(value).text();
+    return Nonce::ofWhole(value).text();
 }
 
 }  // namespace talvoren

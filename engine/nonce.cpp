@@ -27,7 +27,7 @@ std::optional<std::uint64_t> ExactNonce(double value) {
     return whole;
 }
 
-Nonce Nonce::Whole(std::uint64_t value) {
+Nonce Nonce::ofWhole(std::uint64_t value) {
     Nonce n;
     if (!IsExactNonce(value)) {
         // The nearest double may round down to the last exact nonce; the
@@ -41,9 +41,9 @@ Nonce Nonce::Whole(std::uint64_t value) {
     return n;
 }
 
-Nonce Nonce::FromNumber(double value) {
+Nonce Nonce::fromNumber(double value) {
     if (value == -1) return {};
-    if (const auto whole = ExactNonce(value)) return Whole(*whole);
+    if (const auto whole = ExactNonce(value)) return ofWhole(*whole);
     Nonce n;
     n.kind_ = Kind::Typed;
     n.typed_ = value;
@@ -68,11 +68,11 @@ bool Nonce::beyondExact() const { return kind_ == Kind::Typed && typed_ > static
 
 Nonce Nonce::next() const {
     switch (kind_) {
-    case Kind::Alone: return Whole(0);
-    case Kind::Whole: return Whole(whole_ + 1);
+    case Kind::Alone: return ofWhole(0);
+    case Kind::Whole: return ofWhole(whole_ + 1);
     case Kind::Typed: break;
     }
-    return FromNumber(typed_ + 1);
+    return fromNumber(typed_ + 1);
 }
 
 std::string Nonce::text() const {

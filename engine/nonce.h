@@ -27,10 +27,10 @@ public:
     // The message alone.
     Nonce() = default;
     // A nonce the search counts exactly; one beyond is kept as a number.
-    static Nonce Whole(std::uint64_t value);
+    static Nonce ofWhole(std::uint64_t value);
     // A number as the nonce field reads it: -1 is the message alone, a whole
     // number counted exactly is one; any other is kept as read.
-    static Nonce FromNumber(double value);
+    static Nonce fromNumber(double value);
 
     bool alone() const { return kind_ == Kind::Alone; }
     std::optional<std::uint64_t> whole() const;

@@ -59,7 +59,7 @@ void AppendApart(std::string& line, double value, std::string_view mask) {
 
 }  // namespace
 
-std::string HashesColumn(double nonce) { return HashesColumn(Nonce::FromNumber(nonce)); }
+std::string HashesColumn(double nonce) { return HashesColumn(Nonce::fromNumber(nonce)); }
 
 std::string BlockRecord(const RunState& s, const BlockFigures& fig) {
     std::string line = NumberText(static_cast<double>(s.block_number)) + " " + s.nonce_text + " ";

@@ -10,11 +10,11 @@
 namespace talvoren {
 
 std::string BeyondExactNoncesReport(std::string_view nonce_digits) {
-    return "The nonce " + std::string(nonce_digits) + " is beyond " + Nonce::Whole(kLastExactNonce).text().substr(1) +
+    return "The nonce " + std::string(nonce_digits) + " is beyond " + Nonce::ofWhole(kLastExactNonce).text().substr(1) +
            ", the largest nonce the search counts exactly. The run stops.";
 }
 
-std::string NonceText(double nonce) { return nonce == -1 ? NumberText(nonce) : Nonce::FromNumber(nonce).text(); }
+std::string NonceText(double nonce) { return nonce == -1 ? NumberText(nonce) : Nonce::fromNumber(nonce).text(); }
 
 HashOutcome JudgeHash(RunState& s, const Digest& digest, Host& host) {
     HashOutcome o;

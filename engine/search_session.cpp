@@ -33,7 +33,9 @@ constexpr auto kLastNonce = static_cast<std::int64_t>(kLastExactNonce);
 
 // The plan counts the message alone as -1, right before 0.
 std::int64_t PlanNonce(const Nonce& nonce) { return nonce.alone() ? -1 : static_cast<std::int64_t>(*nonce.whole()); }
-Nonce NonceOfPlan(std::int64_t nonce) { return nonce < 0 ? Nonce() : Nonce::Whole(static_cast<std::uint64_t>(nonce)); }
+Nonce NonceOfPlan(std::int64_t nonce) {
+    return nonce < 0 ? Nonce() : Nonce::ofWhole(static_cast<std::uint64_t>(nonce));
+}
 
 // Compressions one hash costs at most: the message, the longest nonce's 16
 // digits, the 0x80 byte and the 8-byte length, in 64-byte blocks.
@@ -52,7 +54,7 @@ Finally(F) -> Finally<F>;
 
 }  // namespace
 
-unsigned DefaultSearchThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 512u); }
+unsigned DefaultSearchThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxSearchThreads); }
 
 // Which hashes a plan makes: hash i (from 0) is of nonce first + i (-1: the
 // message alone), in chunks of whole pieces.

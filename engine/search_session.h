@@ -29,7 +29,12 @@ namespace talvoren {
 
 class HashAhead;
 
-// Hashing threads by default: one per core, at least one.
+// The most hashing threads: more than the cores only share them, and this
+// many keeps the memory and the time a stop takes small on any machine.
+inline constexpr unsigned kMaxSearchThreads = 512;
+
+// Hashing threads by default: one per core, at least one, at most
+// kMaxSearchThreads.
 unsigned DefaultSearchThreads();
 
 class SearchSession {

@@ -395,7 +395,7 @@ std::string WindowsFile(double nonce, std::int64_t limit, int hashes) {
         RunState state;
         state.auto_on = true;
         state.io_on = true;
-        state.nonce = Nonce::FromNumber(nonce);
+        state.nonce = Nonce::fromNumber(nonce);
         TypedControl control;
         control.limit_value = limit;
         NoRecords records;

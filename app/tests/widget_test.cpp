@@ -84,7 +84,7 @@ TEST_F(WidgetTest, MessageRefusesCharactersOutsideLatin1) {
 TEST_F(WidgetTest, CalcWithAutoOffHashesOnce) {
     QTest::mouseClick(program->controlWindow().widget("CommandMain"), Qt::LeftButton);
     EXPECT_EQ(state.hashes, 1);
-    EXPECT_EQ(state.nonce, Nonce::Whole(0));
+    EXPECT_EQ(state.nonce, Nonce::ofWhole(0));
     EXPECT_EQ(field("THash")->text().size(), 64);
     EXPECT_EQ(field("THash")->text().toStdString(), program->model()[ControlId::Digest].text());
     EXPECT_EQ(static_cast<QPushButton*>(program->controlWindow().widget("CommandEnd"))->text(), "End");

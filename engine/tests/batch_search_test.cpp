@@ -69,7 +69,7 @@ protected:
         RunState state;
         state.auto_on = true;
         state.io_on = !o.data_file.empty();
-        if (o.first_nonce) state.nonce = Nonce::Whole(*o.first_nonce);
+        if (o.first_nonce) state.nonce = Nonce::ofWhole(*o.first_nonce);
         FakeControl control;
         control.typed_message = o.message;
         control.typed_limit = o.limit;

@@ -50,7 +50,7 @@ class RecordTabs : public ::testing::TestWithParam<ColumnRow> {};
 TEST_P(RecordTabs, OnlyAnOverflowGetsTheSeparatingBlank) {
     RunState state;
     state.block_number = 1;
-    state.nonce = Nonce::FromNumber(GetParam().nonce);
+    state.nonce = Nonce::fromNumber(GetParam().nonce);
     state.nonce_text = NumberText(GetParam().nonce);
     state.first_word = 3128432319;
     state.volume = GetParam().volume;
@@ -139,7 +139,7 @@ protected:
     static void advance(RunState& state) {
         state.block_number += 1;
         state.hashes = 2 + state.block_number;
-        state.nonce = Nonce::Whole(1000 + state.block_number);
+        state.nonce = Nonce::ofWhole(1000 + state.block_number);
         state.nonce_text = state.nonce.text();
     }
     // The data-file line of the next block.
@@ -388,7 +388,7 @@ TEST_P(HeaderLines, EveryFileAndEveryStretchAfterAGapStartsWithItsHeader) {
             break;
         case 'b':
             advance(state_);
-            state_.nonce = Nonce::Whole(1000);
+            state_.nonce = Nonce::ofWhole(1000);
             state_.nonce_text = state_.nonce.text();
             RecordBlock(state_, figures_, "abc", file, results_, host_);
             break;

@@ -104,7 +104,7 @@ protected:
 TEST_F(Search, FirstCalcWithAutoOffHashesOnceAndIsTheFirstBlock) {
     Run();
     EXPECT_EQ(host.yields, 1);
-    EXPECT_EQ(state.nonce, Nonce::Whole(0));
+    EXPECT_EQ(state.nonce, Nonce::ofWhole(0));
     ASSERT_EQ(control.shown.size(), 1u);
     const FakeControl::Shown& shown = control.last();
     EXPECT_TRUE(shown.state.nonce.alone());
@@ -136,7 +136,7 @@ TEST_F(Search, SuccessiveCalcsHashSuccessiveNonces) {
     EXPECT_EQ(host.yields, 2);
     EXPECT_EQ(control.last().state.nonce_text, " 0");
     EXPECT_EQ(control.last().digest, ReferenceSha256Hex("abc0"));
-    EXPECT_EQ(state.nonce, Nonce::Whole(1));
+    EXPECT_EQ(state.nonce, Nonce::ofWhole(1));
 }
 
 struct NonceRow {
@@ -150,7 +150,7 @@ void PrintTo(const NonceRow& row, std::ostream* os) { *os << row.name; }
 class NonceTexts : public Search, public ::testing::WithParamInterface<NonceRow> {};
 
 TEST_P(NonceTexts, MessageEndsWithTheNonceDigits) {
-    state.nonce = Nonce::FromNumber(GetParam().nonce);
+    state.nonce = Nonce::fromNumber(GetParam().nonce);
     Run();
     EXPECT_EQ(control.last().state.nonce_text, GetParam().nonce_field);
     EXPECT_EQ(control.last().digest, ReferenceSha256Hex(GetParam().hashed));
@@ -175,7 +175,7 @@ TEST_F(Search, TypedNoncesCountOnAsTyped) {
           std::pair{1.5, std::vector<std::string>{"abc1.5", "abc2.5", "abc3.5", "abc4.5"}}}) {
         state.auto_on = true;
         state.stop_requested = false;
-        state.nonce = Nonce::FromNumber(typed);
+        state.nonce = Nonce::fromNumber(typed);
         control.shown.clear();
         host.on_yield = [&](int) {
             if (control.shown.size() == 4) state.stop_requested = true;
@@ -196,7 +196,7 @@ TEST_F(Search, TypedNoncesCountOnAsTyped) {
 // takes a message of its own, and the record shows the same digits.
 TEST_F(Search, LargeNoncesNeverRepeatAMessage) {
     state.auto_on = true;
-    state.nonce = Nonce::Whole(999999999999997);
+    state.nonce = Nonce::ofWhole(999999999999997);
     std::vector<std::string> hashed;
     host.on_yield = [&](int y) {
         hashed.push_back(control.last().digest);
@@ -217,7 +217,7 @@ TEST_F(Search, LargeNoncesNeverRepeatAMessage) {
 // exact nonce, then stops and says why, instead of hashing it forever.
 TEST_F(Search, RunStopsAfterTheLastExactNonce) {
     state.auto_on = true;
-    state.nonce = Nonce::Whole(kLastExactNonce - 1);
+    state.nonce = Nonce::ofWhole(kLastExactNonce - 1);
     host.on_yield = [&](int y) {
         if (y > 5) state.stop_requested = true;  // a safety net, never reached
     };
@@ -230,7 +230,7 @@ TEST_F(Search, RunStopsAfterTheLastExactNonce) {
 }
 
 TEST_F(Search, TypedNonceBeyondTheExactRangeHashesNothing) {
-    state.nonce = Nonce::FromNumber(1e20);
+    state.nonce = Nonce::fromNumber(1e20);
     Run();
     EXPECT_EQ(host.yields, 0);
     EXPECT_TRUE(control.shown.empty());
@@ -247,8 +247,8 @@ TEST_F(Search, StopAtThirdYieldEndsAfterTheHashInProgressAndFileGetsHeaderOnce) 
     });
     Run();
     EXPECT_EQ(host.yields, 3);
-    EXPECT_EQ(state.nonce, Nonce::Whole(2));  // abc, abc0, abc1 hashed
-    EXPECT_EQ(state.hashes, 0);               // reset by the stop
+    EXPECT_EQ(state.nonce, Nonce::ofWhole(2));  // abc, abc0, abc1 hashed
+    EXPECT_EQ(state.hashes, 0);                 // reset by the stop
     EXPECT_EQ(control.last().digest, ReferenceSha256Hex("abc1"));
     EXPECT_FALSE(control.last().outcome.block);
     EXPECT_EQ(control.lastBlock().state.nonce_text, " 0");
@@ -296,7 +296,7 @@ TEST_F(Search, FirstRecordAfterStopGetsAHeaderWhenTheFirstHashIsNoBlock) {
 TEST_F(Search, LimitReachedMakesEveryHashBelowItABlockAndHoldsTheMinimum) {
     // Of "abc1321".."abc1642" only 1322 and 1642 fall below 2^20.
     control.typed_limit = 1048576;
-    state.nonce = Nonce::Whole(1321);
+    state.nonce = Nonce::ofWhole(1321);
     state.auto_on = true;
     pressStopAtYield(1642 - 1321 + 1);
     Run();
@@ -376,20 +376,20 @@ INSTANTIATE_TEST_SUITE_P(Search, ZeroFirstWord,
 // The nonce after a nonce: what a run hashes next, from every kind a field
 // or a test case can set.
 TEST(NonceNext, FollowsTheDesignedCount) {
-    EXPECT_EQ(Nonce().next(), Nonce::Whole(0));  // the message alone, then 0
-    EXPECT_EQ(Nonce::Whole(41).next(), Nonce::Whole(42));
-    EXPECT_EQ(Nonce::FromNumber(-2).next(), Nonce());  // a typed -2 reaches the message alone
-    EXPECT_EQ(Nonce::FromNumber(-2).text(), "-2");
-    EXPECT_EQ(Nonce::FromNumber(1.5).next(), Nonce::FromNumber(2.5));
-    EXPECT_EQ(Nonce::FromNumber(1.5).next().text(), " 2.5");
-    EXPECT_EQ(Nonce::FromNumber(-0.5).next(), Nonce::FromNumber(0.5));
-    EXPECT_EQ(Nonce::FromNumber(-1), Nonce());
-    EXPECT_EQ(Nonce::FromNumber(7), Nonce::Whole(7));  // a whole typed number counts exactly
-    EXPECT_TRUE(Nonce::Whole(kLastExactNonce).lastExact());
-    EXPECT_FALSE(Nonce::Whole(kLastExactNonce).beyondExact());
-    EXPECT_TRUE(Nonce::Whole(kLastExactNonce + 1).beyondExact());
-    EXPECT_TRUE(Nonce::FromNumber(1e20).beyondExact());
-    EXPECT_FALSE(Nonce::FromNumber(-1e20).beyondExact());
+    EXPECT_EQ(Nonce().next(), Nonce::ofWhole(0));  // the message alone, then 0
+    EXPECT_EQ(Nonce::ofWhole(41).next(), Nonce::ofWhole(42));
+    EXPECT_EQ(Nonce::fromNumber(-2).next(), Nonce());  // a typed -2 reaches the message alone
+    EXPECT_EQ(Nonce::fromNumber(-2).text(), "-2");
+    EXPECT_EQ(Nonce::fromNumber(1.5).next(), Nonce::fromNumber(2.5));
+    EXPECT_EQ(Nonce::fromNumber(1.5).next().text(), " 2.5");
+    EXPECT_EQ(Nonce::fromNumber(-0.5).next(), Nonce::fromNumber(0.5));
+    EXPECT_EQ(Nonce::fromNumber(-1), Nonce());
+    EXPECT_EQ(Nonce::fromNumber(7), Nonce::ofWhole(7));  // a whole typed number counts exactly
+    EXPECT_TRUE(Nonce::ofWhole(kLastExactNonce).lastExact());
+    EXPECT_FALSE(Nonce::ofWhole(kLastExactNonce).beyondExact());
+    EXPECT_TRUE(Nonce::ofWhole(kLastExactNonce + 1).beyondExact());
+    EXPECT_TRUE(Nonce::fromNumber(1e20).beyondExact());
+    EXPECT_FALSE(Nonce::fromNumber(-1e20).beyondExact());
 }
 
 struct ElapsedRow {
@@ -559,7 +559,7 @@ protected:
         RunState s;
         s.auto_on = true;
         s.io_on = true;
-        s.nonce = Nonce::FromNumber(row.nonce);
+        s.nonce = Nonce::fromNumber(row.nonce);
         FakeControl c;
         c.typed_message = row.message;
         c.typed_limit = row.limit;
@@ -630,19 +630,19 @@ INSTANTIATE_TEST_SUITE_P(Search, ThreadedSearch,
                                                     }},
                                            BatchRow{"NonceClickedBackIntoWhatWasHashed", "abc", 0, 0, 40,
                                                     [](int y, RunState& s, FakeControl&) {
-                                                        if (y == 21) s.nonce = Nonce::Whole(*s.nonce.whole() - 3);
+                                                        if (y == 21) s.nonce = Nonce::ofWhole(*s.nonce.whole() - 3);
                                                     }},
                                            BatchRow{"NonceTypedAheadOfTheWorkers", "abc", 5, 0, 60,
                                                     [](int y, RunState& s, FakeControl&) {
                                                         if (y == 21) {
                                                             Reset(s);
-                                                            s.nonce = Nonce::Whole(1000);
+                                                            s.nonce = Nonce::ofWhole(1000);
                                                         }
                                                     }},
                                            BatchRow{"NonceTypedNotWholeHashedOneByOne", "abc", 5, 0, 30,
                                                     [](int y, RunState& s, FakeControl&) {
-                                                        if (y == 7) s.nonce = Nonce::FromNumber(2.5);
-                                                        if (y == 15) s.nonce = Nonce::Whole(40);
+                                                        if (y == 7) s.nonce = Nonce::fromNumber(2.5);
+                                                        if (y == 15) s.nonce = Nonce::ofWhole(40);
                                                     }},
                                            BatchRow{"LimitEditResetsWhileHashedAhead", "abc", 0, 200000000, 60,
                                                     [](int y, RunState& s, FakeControl& c) {
@@ -691,7 +691,7 @@ TEST_P(RecordColumns, NothingWrittenIsLost) {
     const RecordRow& row = GetParam();
     RunState state;
     state.block_number = row.block;
-    state.nonce = Nonce::FromNumber(row.nonce);
+    state.nonce = Nonce::fromNumber(row.nonce);
     state.nonce_text = NonceText(row.nonce);
     state.first_word = 3128432319;
     state.volume = state.average_volume = row.volume;

@@ -127,7 +127,7 @@ bool SwitchYesNo(Control& field) {
 
 // Nonce from a nonce field: its leading number, or no nonce when empty.
 // The nonce field read: empty is the message alone.
-Nonce NonceOf(const std::string& text) { return text.empty() ? Nonce() : Nonce::FromNumber(LeadingNumber(text)); }
+Nonce NonceOf(const std::string& text) { return text.empty() ? Nonce() : Nonce::fromNumber(LeadingNumber(text)); }
 
 // Runs on scope exit, also when the search throws.
 template <class F>
@@ -476,7 +476,7 @@ void ControlForm::loadTestCase() {
         message.setText(t == 1 ? kStartMessage : kCase2);
         loadNonce(Nonce(), "");
     } else if (t == 3 || t == 4) {
-        const Nonce n = Nonce::Whole(t == 3 ? 2083236893 : 1388185038);
+        const Nonce n = Nonce::ofWhole(t == 3 ? 2083236893 : 1388185038);
         message.setText(kCase2);
         loadNonce(n, n.text());
     } else if (t == 5) {

@@ -33,7 +33,7 @@ protected:
         state.block_number = 3;
         state.minimum = 77u;
         state.hashes = 9;
-        state.nonce = Nonce::Whole(41);
+        state.nonce = Nonce::ofWhole(41);
         form.result().addRecord("a record");
     }
     void expectReset() {
@@ -101,7 +101,7 @@ TEST_P(TestCasesTest, LoadsMessageAndNonce) {
     for (const std::string& t : row.typed) type(ControlId::TestCase, t);
     EXPECT_EQ(text(ControlId::Message), row.message);
     EXPECT_EQ(text(ControlId::Nonce), row.nonce_field);
-    EXPECT_EQ(state.nonce, Nonce::FromNumber(row.nonce));
+    EXPECT_EQ(state.nonce, Nonce::fromNumber(row.nonce));
     EXPECT_EQ(state.nonce_text, row.nonce_field);  // the digits the next hash appends
     // The preview appears only when some case changed the message.
     const bool changed = row.typed.size() > 1 || row.message != "I am Orvantis";
@@ -137,7 +137,7 @@ TEST_F(ControlFormTest, TestCase7ChangesNothing) {
     EXPECT_EQ(text(ControlId::Message), "I am Orvantis");
     EXPECT_EQ(text(ControlId::Nonce), "");
     EXPECT_EQ(text(ControlId::PaddedMessage), "");
-    EXPECT_EQ(state.nonce, Nonce::Whole(41));
+    EXPECT_EQ(state.nonce, Nonce::ofWhole(41));
     EXPECT_EQ(state.hashes, 9);
     EXPECT_EQ(form.result().lineText(9), before_line9);
 }
@@ -233,7 +233,7 @@ class ResetEmptiesNonceField : public ControlFormTest, public ::testing::WithPar
 
 TEST_P(ResetEmptiesNonceField, NextHashAndFieldAgree) {
     type(ControlId::Nonce, "5");
-    ASSERT_EQ(state.nonce, Nonce::Whole(5));
+    ASSERT_EQ(state.nonce, Nonce::ofWhole(5));
     GetParam().reset(form);
     EXPECT_TRUE(state.nonce.alone());
     EXPECT_EQ(text(ControlId::Nonce), "");
@@ -260,17 +260,17 @@ TEST_F(ControlFormTest, ResetDuringRunEmptiesNonceFieldToo) {
 TEST_F(ControlFormTest, TypedNonceIsTheNextNonce) {
     dirty();
     type(ControlId::Nonce, "5");
-    EXPECT_EQ(state.nonce, Nonce::Whole(5));
+    EXPECT_EQ(state.nonce, Nonce::ofWhole(5));
     EXPECT_EQ(state.nonce_text, "5");
     EXPECT_EQ(state.hashes, 0);
     type(ControlId::Nonce, "abc");  // letters read as 0, not as no nonce
-    EXPECT_EQ(state.nonce, Nonce::Whole(0));
+    EXPECT_EQ(state.nonce, Nonce::ofWhole(0));
     // Numbers that are no whole nonce are kept as read, their text as typed.
     type(ControlId::Nonce, "-5");
-    EXPECT_EQ(state.nonce, Nonce::FromNumber(-5));
+    EXPECT_EQ(state.nonce, Nonce::fromNumber(-5));
     EXPECT_EQ(state.nonce_text, "-5");
     type(ControlId::Nonce, "1.50");
-    EXPECT_EQ(state.nonce, Nonce::FromNumber(1.5));
+    EXPECT_EQ(state.nonce, Nonce::fromNumber(1.5));
     EXPECT_EQ(state.nonce_text, "1.50");
     type(ControlId::Nonce, "-1");  // the designed "message alone"
     EXPECT_TRUE(state.nonce.alone());
@@ -282,7 +282,7 @@ TEST_F(ControlFormTest, NonceClickTakesFieldWithoutReset) {
     type(ControlId::Nonce, " 17");
     dirty();
     form[ControlId::Nonce].click();
-    EXPECT_EQ(state.nonce, Nonce::Whole(17));
+    EXPECT_EQ(state.nonce, Nonce::ofWhole(17));
     EXPECT_EQ(state.nonce_text, " 17");
     EXPECT_EQ(state.hashes, 9);
 }
@@ -298,7 +298,7 @@ TEST_F(ControlFormTest, BusySuppressesMessageNonceAndHexLimitHandlers) {
     EXPECT_EQ(text(ControlId::PaddedMessage), "");
     EXPECT_EQ(text(ControlId::Limit), " 0");
     EXPECT_EQ(form[ControlId::LimitHex].background(), kWhite);
-    EXPECT_EQ(state.nonce, Nonce::Whole(41));
+    EXPECT_EQ(state.nonce, Nonce::ofWhole(41));
     EXPECT_EQ(state.hashes, 9);
     EXPECT_EQ(form.result().lineText(9), "a record");
     // The decimal limit and the test case act during a run too.

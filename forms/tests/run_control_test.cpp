@@ -56,7 +56,7 @@ TEST_F(RunControlTest, CalcWithAutoOffHashesOnce) {
     EXPECT_EQ(text(ControlId::EndButton), "End");
     EXPECT_FALSE(state.searching);
     EXPECT_EQ(state.hashes, 1);
-    EXPECT_EQ(state.nonce, Nonce::Whole(0));
+    EXPECT_EQ(state.nonce, Nonce::ofWhole(0));
     EXPECT_EQ(text(ControlId::Digest).size(), 64u);
     EXPECT_EQ(text(ControlId::BlockNumber), " 1");  // the first hash of a sequence is a block
     EXPECT_EQ(text(ControlId::Nonce), "");          // no nonce: the field keeps its text
@@ -65,7 +65,7 @@ TEST_F(RunControlTest, CalcWithAutoOffHashesOnce) {
 
     click(ControlId::CalcButton);  // the next press appends the advanced nonce
     EXPECT_EQ(text(ControlId::Nonce), " 0");
-    EXPECT_EQ(state.nonce, Nonce::Whole(1));
+    EXPECT_EQ(state.nonce, Nonce::ofWhole(1));
     EXPECT_EQ(state.hashes, 2);
 }
 
@@ -82,7 +82,7 @@ TEST_F(RunControlTest, StopEndsAutoRunAndResetsCycleCount) {
     };
     click(ControlId::CalcButton);
     EXPECT_EQ(cycles_right_after_stop, 0);
-    EXPECT_EQ(state.nonce, Nonce::Whole(4));  // five hashes: nonces -1 to 3
+    EXPECT_EQ(state.nonce, Nonce::ofWhole(4));  // five hashes: nonces -1 to 3
     EXPECT_EQ(text(ControlId::EndButton), "End");
     EXPECT_TRUE(state.stop_requested);
 }
@@ -135,7 +135,7 @@ TEST_F(RunControlTest, MessageTypedDuringRunIsHashedFromNextHashWithoutReset) {
     };
     click(ControlId::CalcButton);
     EXPECT_EQ(preview_after_edit, PaddedHex("other0"));
-    EXPECT_EQ(state.nonce, Nonce::Whole(1));  // the edit did not reset the nonce
+    EXPECT_EQ(state.nonce, Nonce::ofWhole(1));  // the edit did not reset the nonce
 }
 
 TEST_F(RunControlTest, NestedCalcRunsInsideAndOneStopEndsBoth) {
@@ -168,7 +168,7 @@ TEST_F(RunControlTest, TestFormCalcDuringRunLeavesTheRunAlone) {
     };
     click(ControlId::CalcButton);
     EXPECT_EQ(t[TestControlId::Result].text(), "81234567");
-    EXPECT_EQ(state.nonce, Nonce::Whole(3));
+    EXPECT_EQ(state.nonce, Nonce::ofWhole(3));
     EXPECT_NE(form.result().lineText(9), " ");
 }
 
