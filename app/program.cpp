@@ -126,6 +126,9 @@ void Program::prepareTimers() {
     connect(&refresh_, &QTimer::timeout, this, &Program::syncDuringRun);
     rate_timer_.setInterval(250);
     connect(&rate_timer_, &QTimer::timeout, this, &Program::showRate);
+    statistics_redraw_.setSingleShot(true);
+    statistics_redraw_.setInterval(0);
+    connect(&statistics_redraw_, &QTimer::timeout, &statistics_, &StatisticsWindow::refresh);
     clock_.start();
     result_.setStatus(QString::fromStdString(meter_.text()));
 }
@@ -470,7 +473,7 @@ void Program::afterAction() {
         if (model_.state().block_number > 0)
             statistics_.live().advance(static_cast<double>(model_.state().hashes_since_start - sequence_base_));
         showLimitBeforeRun();
-        statistics_.refresh();
+        statistics_redraw_.start();
     }
 }
 

@@ -124,6 +124,10 @@ private:
     WindowDock dock_{control_, result_};
     RunMeter meter_;
     QTimer rate_timer_;
+    // The statistics window's charts after an action, once the action's own
+    // fields are shown: redrawing them takes some milliseconds, and "End"
+    // after a Stop must not wait for that.
+    QTimer statistics_redraw_;
     QElapsedTimer clock_;
     QWidget* guide_ = nullptr;
     TextZoom zoom_;

@@ -22,8 +22,13 @@ struct LocalTime {
 class Host {
 public:
     virtual ~Host() = default;
-    virtual LocalTime now() = 0;                        // the local date and time, in one reading
-    virtual void yield() = 0;                           // let pending user events run
+    virtual LocalTime now() = 0;  // the local date and time, in one reading
+    virtual void yield() = 0;     // let pending user events run
+    // Whether yield would let events run now; once true, it stays true until
+    // yield has let them run. The windows' search asks after every hash and
+    // readies what events may look at only when they are due; by default
+    // they are due every time.
+    virtual bool eventsDue() { return true; }
     virtual void report(std::string_view message) = 0;  // a clear message for the user
 };
 

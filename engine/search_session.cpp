@@ -4,6 +4,7 @@
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <span>
 #include <stdexcept>
@@ -23,6 +24,8 @@ using Clock = std::chrono::steady_clock;
 // Compressions between two looks at a restart and two hand-overs to the
 // judge; a longer message gets fewer nonces a piece, so neither waits long.
 constexpr std::size_t kPieceBlocks = 16 * kLanes;
+// Pieces a waiting judge is woken for.
+constexpr std::size_t kPiecesPerWake = 8;
 // Digest memory of the whole ring, whatever the thread count.
 constexpr std::size_t kRingBytes = std::size_t{4} << 20;
 
@@ -161,8 +164,8 @@ public:
     std::int64_t nextNonce() const { return plan_.nonceAt(judged()); }
 
     // The digests hashed next in order and not yet taken: at least one when
-    // wait is none (blocks until it is hashed); with a wait, whatever there
-    // is by then. With no workers a wait above zero hashes the next piece.
+    // wait is none (blocks until a few pieces or the chunk's rest are
+    // hashed); with a wait, whatever there is by then. With no workers a wait above zero hashes the next piece.
     std::span<const Digest> ready(std::optional<std::chrono::milliseconds> wait) {
         if (done()) return {};
         if (pos_ == plan_.sizeOf(chunk_)) nextChunk();
@@ -176,11 +179,18 @@ public:
             return {slot.digests.data() + pos_, n};
         }
         std::unique_lock lock(mutex_);
-        const auto hashed = [&] { return slot.done > pos_; };
+        // Woken once a few pieces are there, not for every one: each wake
+        // costs the judge and a worker a switch.
+        const std::size_t wanted = std::min(plan_.sizeOf(chunk_), pos_ + kPiecesPerWake * plan_.piece);
+        awaited_ = &slot;
+        awaited_done_ = wanted;
+        const auto enough = [&] { return slot.done >= wanted; };
         if (!wait)
-            ready_cv_.wait(lock, hashed);
-        else if (!ready_cv_.wait_for(lock, *wait, hashed))
-            return {};
+            ready_cv_.wait(lock, enough);
+        else
+            ready_cv_.wait_for(lock, *wait, enough);
+        awaited_ = nullptr;
+        if (slot.done <= pos_) return {};
         ready_end_ = slot.done;
         return {slot.digests.data() + pos_, ready_end_ - pos_};
     }
@@ -266,7 +276,7 @@ private:
                 if (!current || generation_ != generation) break;
                 done += piece;
                 slot.done = done;
-                ready_cv_.notify_all();
+                if (done == n || (awaited_ == &slot && done >= awaited_done_)) ready_cv_.notify_all();
             }
             if (--busy_ == 0) ready_cv_.notify_all();
         }
@@ -281,6 +291,9 @@ private:
     std::uint64_t generation_ = 0;
     std::atomic<std::uint64_t> generation_seen_{0};  // generation_, for a look between pieces
     int busy_ = 0;                                   // workers hashing a piece of the plan
+    // The slot the judge waits on and how far it needs it hashed.
+    const Slot* awaited_ = nullptr;
+    std::size_t awaited_done_ = 0;
     bool active_ = false;
     bool making_ = false;  // workers may take chunks of the plan
     bool quit_ = false;
@@ -301,11 +314,13 @@ SearchSession::SearchSession(RunState& state, Host& host, ResultPort& results, s
 
 SearchSession::~SearchSession() = default;
 
-void SearchSession::setThreads(unsigned threads) { threads_ = std::max(1u, threads); }
+void SearchSession::setThreads(unsigned threads) {
+    threads_ = std::max(1u, threads);
+    workers_failed_ = false;
+}
 
-void SearchSession::useThreads() {
+void SearchSession::useWorkers(unsigned workers) {
     // Never inside another run: its digests are in the ring.
-    const unsigned workers = threads_ <= 1 ? 0 : threads_;
     if (depth_ == 0 && (!ahead_ || ahead_->workers() != workers)) {
         ahead_.reset();
         ahead_ = std::make_unique<HashAhead>(workers);
@@ -316,31 +331,65 @@ void SearchSession::waitForWorkersAhead() {
     if (ahead_) ahead_->waitUntilFull();
 }
 
-Digest SearchSession::hashOf(std::string_view message, const Nonce& nonce, std::string_view padded) {
-    // A typed nonce that is no whole number is hashed here, one at a time.
-    if (!nonce.alone() && !nonce.whole()) return HashPadded(padded);
-    const std::int64_t first = PlanNonce(nonce);
-    if (!ahead_->isNext(message, first)) {
+void SearchSession::writeHashedText() {
+    RunState& s = state_;
+    s.nonce_text = s.nonce.text();
+    hashed_.assign(message_);
+    AppendNonceDigits(hashed_, s.nonce_text);
+    PaddedHex(hashed_, padded_);
+}
+
+void SearchSession::showHashOf(ControlPort& control, const Digest& digest, const HashOutcome& outcome) {
+    writeHashedText();
+    control.showHash(ShownHash{state_, padded_, digest, outcome});
+}
+
+bool SearchSession::judgeAhead(ControlPort& control) {
+    RunState& s = state_;
+    const std::int64_t first = PlanNonce(s.nonce);
+    if (!ahead_->isNext(message_, first)) {
         // Up to and with the last exact nonce; the message alone before 0.
-        ahead_->start(message, first, static_cast<std::uint64_t>(kLastNonce - first) + 1, chunk_);
+        ahead_->start(message_, first, static_cast<std::uint64_t>(kLastNonce - first) + 1, chunk_);
     }
     const std::span<const Digest> ready = ahead_->ready(std::nullopt);
-    const Digest digest = ready.front();
-    ahead_->take(1);
-    return digest;
+    const Digest* digest = nullptr;
+    // Made once: a closure this size would be allocated for every hash.
+    const std::function<void(const HashOutcome&)> show_block = [this, &control, &digest](const HashOutcome& judged) {
+        if (judged.block) showHashOf(control, *digest, judged);
+    };
+    for (std::size_t n = 0; n < ready.size();) {
+        digest = &ready[n++];
+        const HashOutcome outcome = JudgeAndRecord(s, *digest, message_, data_file_, results_, host_, show_block);
+        // Only events see the fields, so a hash that is no block is shown
+        // when it is the last before they run, or before the run returns.
+        if (outcome.last_nonce || host_.eventsDue()) {
+            if (!outcome.block) showHashOf(control, *digest, outcome);
+            ahead_->take(n);
+            if (outcome.last_nonce) return false;
+            s.nonce = s.nonce.next();
+            host_.yield();
+            return !s.stop_requested && s.auto_on;
+        }
+        s.nonce = s.nonce.next();
+    }
+    ahead_->take(ready.size());
+    return true;
 }
 
 void SearchSession::run(ControlPort& control) {
     RunState& s = state_;
     // The limits are read once, when a run starts.
     s.limit = control.limit(host_);
+    // Even one thread hashes beside the window's: its events (painting,
+    // the fields, the charts) then never hold up the hashing.
     try {
-        useThreads();
+        useWorkers(workers_failed_ ? 0 : threads_);
     } catch (const std::runtime_error& e) {
-        // The windows go on hashing on their own thread.
+        // The windows go on hashing on their own thread until another
+        // thread count is chosen.
         host_.report(std::string(e.what()).substr(std::string_view("search: ").size()));
-        threads_ = 1;
-        useThreads();
+        workers_failed_ = true;
+        useWorkers(0);
     }
     ++depth_;
     Finally leave{[this] {
@@ -356,13 +405,17 @@ void SearchSession::run(ControlPort& control) {
             s.stop_requested = true;
             return;
         }
+        // Read afresh after every yield: a message typed is hashed from the
+        // next hash on.
         message_.assign(control.message());
-        hashed_.assign(message_);
-        s.nonce_text = s.nonce.text();
-        AppendNonceDigits(hashed_, s.nonce_text);
-        PaddedHex(hashed_, padded_);
-        // One hash alone (Auto off) gains nothing from hashing ahead.
-        const Digest digest = s.auto_on ? hashOf(message_, s.nonce, padded_) : HashPadded(padded_);
+        if (s.auto_on && (s.nonce.alone() || s.nonce.whole())) {
+            if (!judgeAhead(control)) return;
+            continue;
+        }
+        // One hash alone (Auto off) gains nothing from hashing ahead, and a
+        // typed nonce that is no whole number is hashed here, one at a time.
+        writeHashedText();
+        const Digest digest = HashPadded(padded_);
         const HashOutcome outcome =
             JudgeAndRecord(s, digest, message_, data_file_, results_, host_, [&](const HashOutcome& judged) {
                 control.showHash(ShownHash{s, padded_, digest, judged});
@@ -387,7 +440,8 @@ BatchResult SearchSession::run(const BatchOptions& options, const std::atomic<bo
     setDataFile(options.data_file);
     data_file_.setRecordsAlsoIn(options.records_also_in);
     setThreads(options.threads);
-    useThreads();
+    // One thread is this one: it has nothing else to do.
+    useWorkers(threads_ <= 1 ? 0 : threads_);
 
     BatchResult result;
     const auto progress = [&] {

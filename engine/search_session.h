@@ -47,9 +47,10 @@ public:
     SearchSession(const SearchSession&) = delete;
     SearchSession& operator=(const SearchSession&) = delete;
 
-    // Hashing threads: 1 hashes on the session's own thread, a piece at a
-    // time; more start that many workers. Taken up when the next run starts
-    // outside any other.
+    // Hashing threads, taken up when the next run starts outside any other.
+    // The windows' runs hash on that many workers, so that the window's
+    // thread only judges and shows; a run without windows on one thread
+    // hashes on the session's own thread, a piece at a time.
     void setThreads(unsigned threads);
     unsigned threads() const { return threads_; }
     // Nonces a chunk of the ring holds for a message of one block; tests
@@ -61,10 +62,12 @@ public:
     void setDataFile(std::string path) { data_file_ = DataFile(std::move(path)); }
 
     // One call of the windows' search ("Calc"): reads the limit, then hashes
-    // control's message with state.nonce, one nonce after another, shows
-    // every hash through control, records the blocks, and yields to host
-    // after every hash; returns after the yield that finds a stop asked for
-    // or Auto off. With Auto off a hash is made on this thread alone.
+    // control's message with state.nonce, one nonce after another, records
+    // the blocks, and yields to host whenever its events are due; returns
+    // after the yield that finds a stop asked for or Auto off. Every block
+    // is shown through control, and so is every hash that events or the
+    // caller could see: the last before a yield or the run's end. With Auto
+    // off a hash is made on this thread alone.
     void run(ControlPort& control);
 
     // A run without windows (talvoren-cli search): see RunBatchSearch.
@@ -75,16 +78,23 @@ public:
     void waitForWorkersAhead();
 
 private:
-    // The digest of message + nonce, from the workers when the nonce is one
-    // they can hash.
-    Digest hashOf(std::string_view message, const Nonce& nonce, std::string_view padded);
-    void useThreads();
+    // Judges the digests hashed ahead for message_ from the run's nonce on,
+    // until events are due or the digests ready run out; shows each block,
+    // and before events are let run the last hash judged. Returns whether
+    // the run goes on.
+    bool judgeAhead(ControlPort& control);
+    // The run's nonce text, and message_ with it as padded hex, for showing.
+    void writeHashedText();
+    void showHashOf(ControlPort& control, const Digest& digest, const HashOutcome& outcome);
+    // Starts workers hashing threads (none: the run's own thread hashes).
+    void useWorkers(unsigned workers);
 
     RunState& state_;
     Host& host_;
     ResultPort& results_;
     DataFile data_file_;
     unsigned threads_;
+    bool workers_failed_ = false;  // the windows hash on their own thread
     std::size_t chunk_ = 4096;
     std::unique_ptr<HashAhead> ahead_;
     int depth_ = 0;  // calls of run in progress, nested ones included

@@ -664,6 +664,79 @@ INSTANTIATE_TEST_SUITE_P(Search, ThreadedSearch,
                                                     static_cast<double>(kLastExactNonce - 5), 0, 30, nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A host whose events are due only after every fifth hash, as the windows'
+// host lets them run only every few milliseconds.
+struct SparseEventsHost : ScriptedHost {
+    explicit SparseEventsHost(const RunState& s) : state(s) {}
+    bool eventsDue() override { return state.hashes_since_start % 5 == 0; }
+    void yield() override {
+        if (eventsDue()) ScriptedHost::yield();
+    }
+    const RunState& state;
+};
+
+// Between two yields nothing can look at the run, so a run whose events come
+// seldom shows every block and the last hash before each yield, and records,
+// writes and ends exactly as one that yields after every hash. Each hash has
+// its events at the same point of both runs: after every fifth hash.
+TEST_F(Search, SeldomEventsShowTheLastHashBeforeEachAndChangeNothingElse) {
+    const auto run = [&](bool seldom, unsigned threads) {
+        RunLog log;
+        RunState s;
+        s.auto_on = true;
+        s.io_on = true;
+        FakeControl c;
+        c.typed_message = "abc";
+        c.typed_limit = 200000000;
+        FakeResults r;
+        SparseEventsHost sparse(s);
+        ScriptedHost every;
+        ScriptedHost& h = seldom ? static_cast<ScriptedHost&>(sparse) : every;
+        const std::string file = (dir_ / ((seldom ? "seldom" : "every") + std::to_string(threads) + ".txt")).string();
+        SearchSession session(s, h, r, file);
+        session.setThreads(threads);
+        session.setChunk(40);
+        std::vector<std::uint64_t> shown_at_yield;
+        h.on_yield = [&](int) {
+            // The clock moves only where both runs have events.
+            if (s.hashes_since_start % 5 == 0) h.clock += 0.25;
+            shown_at_yield.push_back(c.last().state.hashes_since_start);
+            EXPECT_EQ(shown_at_yield.back(), s.hashes_since_start) << "the fields lag behind the run";
+            if (s.hashes_since_start == 35) c.typed_message = "xyz";
+            if (s.hashes_since_start == 90) {
+                c.typed_limit = 900000000;
+                Reset(s);
+            }
+            if (s.hashes_since_start == 200) s.stop_requested = true;
+        };
+        session.run(c);
+        for (const FakeControl::Shown& shown : c.shown) {
+            if (shown.outcome.block || shown.state.hashes_since_start % 5 == 0)
+                log.shown.push_back(Describe(shown));
+            else
+                EXPECT_FALSE(seldom) << "hash " << shown.state.hashes_since_start << " shown where nothing sees it";
+        }
+        log.records = r.records;
+        log.reports = h.reports;
+        log.data_file = ReadFile(file);
+        log.statistics = NumberText(s.nonce.number()) + NumberText(static_cast<double>(s.hashes)) +
+                         NumberText(s.minimum.value_or(0)) + NumberText(static_cast<double>(s.block_number)) +
+                         s.nonce_text;
+        EXPECT_EQ(shown_at_yield.size(), seldom ? 40u : 200u);
+        return log;
+    };
+    const RunLog every = run(false, 1);
+    EXPECT_GT(every.records.size(), 3u);
+    for (unsigned threads : {1u, 2u, 3u}) {
+        const RunLog seldom = run(true, threads);
+        EXPECT_EQ(seldom.shown, every.shown) << threads << " threads";
+        EXPECT_EQ(seldom.records, every.records) << threads << " threads";
+        EXPECT_EQ(seldom.reports, every.reports) << threads << " threads";
+        EXPECT_EQ(seldom.data_file, every.data_file) << threads << " threads";
+        EXPECT_EQ(seldom.statistics, every.statistics) << threads << " threads";
+    }
+}
+
 TEST_F(Search, LongMessageNeedsMoreThanThreeBlocks) {
     const std::string message(300, 'x');
     control.typed_message = message;

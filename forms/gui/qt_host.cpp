@@ -22,19 +22,26 @@ LocalTime QtHost::now() {
         reading.time().msecsSinceStartOfDay() / 1000.0};
 }
 
-void QtHost::yield() {
+bool QtHost::eventsDue() {
     // Reading the clock costs about a tenth of a short message's hash, so it
     // is read every so many calls: the count doubles while that many calls
     // take under a sixteenth of the slice, so a pass comes at most that late.
-    // After a pass it starts again at one: the events may have changed the
-    // message, and with it the time per call.
-    if (++calls_ < calls_per_check_) return;
+    if (pass_due_) return true;
+    if (++calls_ < calls_per_check_) return false;
     calls_ = 0;
     const auto now = std::chrono::steady_clock::now();
     if (now - last_check_ < slice_ / 16 && calls_per_check_ < kMostCallsPerCheck) calls_per_check_ *= 2;
     last_check_ = now;
-    if (now - last_pass_ < slice_) return;
+    pass_due_ = now - last_pass_ >= slice_;
+    return pass_due_;
+}
+
+void QtHost::yield() {
+    if (!eventsDue()) return;
+    pass_due_ = false;
     QCoreApplication::processEvents();
+    // The events may have changed the message, and with it the time per
+    // call: the count starts again at one.
     last_pass_ = last_check_ = std::chrono::steady_clock::now();
     calls_per_check_ = 1;
 }

@@ -25,6 +25,7 @@ public:
     // Where now() reads the clock; tests set a clock of their own.
     void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
     void yield() override;
+    bool eventsDue() override;
     void report(std::string_view message) override;
 
     void setReportParent(QWidget* parent) { report_parent_ = parent; }
@@ -47,6 +48,7 @@ private:
     static constexpr unsigned kMostCallsPerCheck = 4096;
     unsigned calls_per_check_ = 1;
     unsigned calls_ = 0;
+    bool pass_due_ = false;  // found due, not yet passed
     QPointer<QWidget> report_parent_;
     QPointer<QMessageBox> box_;
     QStringList reports_;
