@@ -20,6 +20,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -243,6 +244,33 @@ TEST_F(WidgetTest, BothClampsOfOneCalcAreShown) {
     const qsizetype low_at = text.indexOf("The low limit ");
     EXPECT_GE(limit_at, 0) << text.toStdString();
     EXPECT_GT(low_at, limit_at) << text.toStdString();
+}
+
+// The windows' search asks after every hash whether events are due and
+// readies the fields only then: an answer must hold until the events have
+// run, and asking must run nothing.
+TEST(QtHostEvents, DueStaysDueUntilYieldRunsThemAndAskingRunsNothing) {
+    QtHost every_call(std::chrono::microseconds(0));
+    bool ran = false;
+    QTimer::singleShot(0, [&ran] { ran = true; });
+    EXPECT_TRUE(every_call.eventsDue());
+    EXPECT_TRUE(every_call.eventsDue());
+    EXPECT_FALSE(ran);
+    every_call.yield();
+    EXPECT_TRUE(ran);
+
+    // A slice far longer than the test: after one pass nothing is due.
+    QtHost seldom(std::chrono::hours(1));
+    EXPECT_TRUE(seldom.eventsDue());  // never passed yet
+    seldom.yield();
+    bool ran_again = false;
+    QTimer::singleShot(0, [&ran_again] { ran_again = true; });
+    for (int i = 0; i < 10000; ++i) {
+        EXPECT_FALSE(seldom.eventsDue()) << "call " << i;
+        seldom.yield();
+    }
+    EXPECT_FALSE(ran_again);
+    QCoreApplication::processEvents();
 }
 
 TEST_F(WidgetTest, ReportListKeepsTheNewestAndStartsAfreshWhenClosed) {
