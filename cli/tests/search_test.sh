@@ -221,8 +221,13 @@ done
 # Ctrl+C on a pipeline interrupts the reader too: the last records meet a
 # closed pipe, which is a write error, not a SIGPIPE death. The summary
 # comes, then the write error, and the status is still the interrupt's.
+# Both start with SIGINT at its default: a test run that was itself started
+# in the background of a shell without job control inherits it ignored.
 set -m
-{ "$cli" search --limit 0xffffffff --threads 2 2> "$tmp/err"; echo $? > "$tmp/status"; } | cat > "$tmp/out" &
+{
+  env --default-signal=INT,TERM,HUP "$cli" search --limit 0xffffffff --threads 2 2> "$tmp/err"
+  echo $? > "$tmp/status"
+} | env --default-signal=INT,TERM,HUP cat > "$tmp/out" &
 for _ in $(seq 1 100); do [ -s "$tmp/out" ] && break; sleep 0.1; done
 sleep 0.3
 kill -INT -- -"$(jobs -p %%)"
