@@ -165,7 +165,8 @@ public:
 
     // The digests hashed next in order and not yet taken: at least one when
     // wait is none (blocks until a few pieces or the chunk's rest are
-    // hashed); with a wait, whatever there is by then. With no workers a wait above zero hashes the next piece.
+    // hashed); with a wait, whatever there is by then. With no workers a
+    // wait above zero hashes the next piece.
     std::span<const Digest> ready(std::optional<std::chrono::milliseconds> wait) {
         if (done()) return {};
         if (pos_ == plan_.sizeOf(chunk_)) nextChunk();
